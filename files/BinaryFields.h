@@ -1,0 +1,58 @@
+// Little-endian fields read and written one item at a time, counting the
+// items that went through, as both file formats are defined.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
+
+namespace sylmor {
+
+// Both formats begin with this, or the legacy "Sylmor\0\0".
+extern const char kMagic[8];
+extern const char kLegacyMagic[8];
+
+class FieldReader {
+public:
+    explicit FieldReader(std::istream& in) : m_in(in) {}
+
+    // Length of the stream, found by seeking to its end; rewinds afterwards.
+    std::int64_t Length();
+
+    bool Magic(char (&magic)[8]);
+    void U8(std::uint8_t& value);
+    void I8(std::int8_t& value);
+    void U16(std::uint16_t& value);
+    void U32(std::uint32_t& value);
+    void F64(double& value);
+
+    int Items() const { return m_items; }
+
+private:
+    bool Bytes(unsigned char* bytes, std::size_t count);
+
+    std::istream& m_in;
+    int m_items = 0;
+};
+
+class FieldWriter {
+public:
+    explicit FieldWriter(std::ostream& out) : m_out(out) {}
+
+    void Bytes(const void* bytes, std::size_t count);
+    void U8(std::uint8_t value);
+    void I8(std::int8_t value);
+    void U16(std::uint16_t value);
+    void U32(std::uint32_t value);
+    void F64(double value);
+
+    int Items() const { return m_items; }
+
+private:
+    std::ostream& m_out;
+    int m_items = 0;
+};
+
+}  // namespace sylmor

@@ -1,0 +1,129 @@
+#include "files/ProgrammeFile.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "files/BinaryFields.h"
+#include "files/FileAccess.h"
+
+namespace sylmor {
+
+FileStatus ReadProgramme(std::istream& in, ProgrammeRecord& out)
+{
+    FieldReader reader(in);
+    // Only the exact length tells a legacy file; anything else is read as
+    // the current format and has to prove it by its magic and item count.
+    const bool legacy = reader.Length() == kLegacyProgrammeBytes;
+    char magic[8];
+    if (!reader.Magic(magic) ||
+        std::memcmp(magic, legacy ? kLegacyMagic : kMagic, sizeof magic) != 0)
+        return FileStatus::BadFile;
+
+    // Into a record of its own, so that a short file changes nothing.
+    ProgrammeRecord record;
+    record.legacy = legacy;
+    for (int i = 0; i < kRanges; ++i) {
+        reader.U32(record.rangeMin[i]);
+        reader.U32(record.rangeMax[i]);
+    }
+    for (int g = 0; g < kGenerators; ++g) {
+        reader.F64(record.freq[g]);
+        reader.F64(record.diff[g]);
+        reader.U16(record.volume[g]);
+    }
+    for (auto& on : record.genOn)
+        reader.U8(on);
+    if (!legacy) {
+        for (auto& side : record.side)
+            reader.I8(side);
+        reader.U32(record.duration);
+    }
+    if (reader.Items() != (legacy ? kLegacyProgrammeItems : kProgrammeItems))
+        return FileStatus::ReadError;
+    out = record;
+    return FileStatus::Ok;
+}
+
+FileStatus ReadProgramme(const std::string& utf8Path, ProgrammeRecord& out)
+{
+    std::ifstream in;
+    if (!OpenForReading(utf8Path, in))
+        return FileStatus::CannotOpen;
+    return ReadProgramme(in, out);
+}
+
+bool WriteProgramme(std::ostream& out, const ProgrammeRecord& record)
+{
+    FieldWriter writer(out);
+    writer.Bytes(kMagic, sizeof kMagic);
+    for (int i = 0; i < kRanges; ++i) {
+        writer.U32(record.rangeMin[i]);
+        writer.U32(record.rangeMax[i]);
+    }
+    for (int g = 0; g < kGenerators; ++g) {
+        writer.F64(record.freq[g]);
+        writer.F64(record.diff[g]);
+        writer.U16(record.volume[g]);
+    }
+    for (auto on : record.genOn)
+        writer.U8(on);
+    for (auto side : record.side)
+        writer.I8(side);
+    writer.U32(record.duration);
+    return writer.Items() == kProgrammeItems;
+}
+
+FileStatus WriteProgramme(const std::string& utf8Path, const ProgrammeRecord& record)
+{
+    return WriteReplacing(utf8Path,
+                          [&record](std::ostream& out) { return WriteProgramme(out, record); });
+}
+
+ProgrammeRecord CaptureProgramme(const ToneState& state)
+{
+    ProgrammeRecord record;
+    std::memcpy(record.rangeMin, state.m_rangeMin, sizeof record.rangeMin);
+    std::memcpy(record.rangeMax, state.m_rangeMax, sizeof record.rangeMax);
+    std::memcpy(record.freq, state.m_freq, sizeof record.freq);
+    std::memcpy(record.diff, state.m_diff, sizeof record.diff);
+    std::memcpy(record.volume, state.m_volume, sizeof record.volume);
+    std::memcpy(record.genOn, state.m_genOn, sizeof record.genOn);
+    std::memcpy(record.side, state.m_side, sizeof record.side);
+    record.duration = state.m_duration;
+    return record;
+}
+
+void ApplyProgramme(const ProgrammeRecord& record, ToneState& state)
+{
+    std::memcpy(state.m_rangeMin, record.rangeMin, sizeof record.rangeMin);
+    std::memcpy(state.m_rangeMax, record.rangeMax, sizeof record.rangeMax);
+    std::memcpy(state.m_freq, record.freq, sizeof record.freq);
+    std::memcpy(state.m_diff, record.diff, sizeof record.diff);
+    for (int g = 0; g < kGenerators; ++g) {
+        // A volume above 100 would overflow the 16-bit samples into noise.
+        const std::uint16_t volume = record.volume[g];
+        state.m_volume[g] = volume == 0 ? 1 : (volume > 100 ? 100 : volume);
+    }
+    std::memcpy(state.m_genOn, record.genOn, sizeof record.genOn);
+    if (record.legacy) {
+        for (auto& side : state.m_side)
+            side = 1;
+    } else {
+        std::memcpy(state.m_side, record.side, sizeof record.side);
+        state.m_duration = record.duration;
+    }
+    for (int g = 0; g < kGenerators; ++g)
+        state.m_enableBox[g] = state.m_genOn[g] != 0 ? 1 : 0;
+    state.MarkAllDirty();
+}
+
+FileStatus LoadProgrammeFile(const std::string& utf8Path, ToneState& state)
+{
+    ProgrammeRecord record;
+    const FileStatus status = ReadProgramme(utf8Path, record);
+    if (status == FileStatus::Ok)
+        ApplyProgramme(record, state);
+    return status;
+}
+
+}  // namespace sylmor
