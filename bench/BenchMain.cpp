@@ -1,0 +1,67 @@
+// Runs the benchmarks and then holds them against the program's targets.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Collects each benchmark's mean time per iteration, in milliseconds.
+class TargetReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+            const double ms = run.GetAdjustedRealTime() *
+                              benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                              benchmark::GetTimeUnitMultiplier(run.time_unit);
+            m_ms[run.benchmark_name()] = ms;
+        }
+    }
+
+    const std::map<std::string, double>& Results() const { return m_ms; }
+
+private:
+    std::map<std::string, double> m_ms;
+};
+
+struct Target {
+    const char* benchmark;
+    double limitMs;
+    const char* why;
+};
+
+const Target kTargets[] = {
+    {"BM_RebuildAllVoices", 20.0, "a change of every voice while playing"},
+    {"BM_MixBlock/8", 0.5, "half a second of eight generators"},
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TargetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    int missed = 0;
+    std::printf("\n");
+    for (const auto& target : kTargets) {
+        const auto found = reporter.Results().find(target.benchmark);
+        if (found == reporter.Results().end())
+            continue;  // filtered out
+        const bool met = found->second < target.limitMs;
+        missed += met ? 0 : 1;
+        std::printf("%-4s %-22s %9.3f ms  (target < %g ms: %s)\n", met ? "ok" : "MISS",
+                    target.benchmark, found->second, target.limitMs, target.why);
+    }
+    return missed == 0 ? 0 : 1;
+}

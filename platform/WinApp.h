@@ -1,0 +1,44 @@
+// The application object and the entry point that the executable's main calls.
+#pragma once
+
+#include <string>
+
+#include "platform/Types.h"
+
+namespace sylmor::platform {
+
+class CWnd;
+
+class CWinApp {
+public:
+    // Without a name the executable's file name (without extension) is used.
+    explicit CWinApp(const char* appName = nullptr);
+    virtual ~CWinApp();
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
+
+    // Returning FALSE ends the program without an event loop of its own.
+    virtual BOOL InitInstance() { return TRUE; }
+    virtual int ExitInstance() { return 0; }
+
+    // The three-dimensional look is the only look there is; kept for callers.
+    BOOL Enable3dControls() { return TRUE; }
+
+    CWnd* m_pMainWnd = nullptr;
+    std::string m_pszAppName;
+};
+
+CWinApp* AfxGetApp();
+// The application's name, or the one set by SetAppName when there is no
+// application object (tests).
+std::string AfxGetAppName();
+void SetAppName(const std::string& name);
+
+// Creates the backend's application, runs app.InitInstance and, if it returned
+// TRUE, the event loop. Returns the process exit code.
+int RunApplication(CWinApp& app, int argc, char** argv);
+
+// Name of the executable without directory and extension.
+std::string ExecutableName(const char* argv0);
+
+}  // namespace sylmor::platform

@@ -1,0 +1,161 @@
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "FileTestSupport.h"
+#include "files/RangeFile.h"
+
+namespace sylmor::test {
+namespace {
+
+double LeF64(const Bytes& b, std::size_t at)
+{
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | b[at + i];
+    return std::bit_cast<double>(bits);
+}
+
+// Generator 1 spans 100..500 Hz (stored "to" first); the others have their
+// own distinct limits in from, to order.
+RangeRecord DistinctRanges()
+{
+    RangeRecord r;
+    r.limit[0] = 500.0;
+    r.limit[1] = 100.0;
+    r.limit[2] = 0.25;
+    r.limit[3] = 50.0;
+    for (int k = 4; k < kLimits; ++k)
+        r.limit[k] = 1.1 * k + 0.07;
+    const std::int8_t sides[kGenerators] = {1, -1, -1, 1, 1, -1, 1, -1};
+    std::memcpy(r.side, sides, sizeof sides);
+    return r;
+}
+
+void ExpectSameRanges(const RangeRecord& a, const RangeRecord& b)
+{
+    EXPECT_TRUE(SameBits(a.limit, b.limit));
+    EXPECT_TRUE(SameBits(a.side, b.side));
+    EXPECT_EQ(a.legacy, b.legacy);
+}
+
+class RangeFile : public TempFolderTest {};
+
+TEST_F(RangeFile, SavedBytesMatchTheLayout)
+{
+    const RangeRecord r = DistinctRanges();
+    ASSERT_EQ(WriteRanges(PathText("r.rng"), r), FileStatus::Ok);
+    const Bytes b = ReadAll(Path("r.rng"));
+    EXPECT_EQ(b, RangeImage(r));
+    ASSERT_EQ(b.size(), 272u);
+    EXPECT_EQ(LeF64(b, 8), 500.0);    // generator 1: frequency to
+    EXPECT_EQ(LeF64(b, 16), 100.0);   // generator 1: frequency from
+    EXPECT_EQ(LeF64(b, 40), r.limit[4]);  // generator 2: frequency from
+    EXPECT_EQ(LeF64(b, 48), r.limit[5]);  // generator 2: frequency to
+    EXPECT_EQ(b[264], 0x01);
+    EXPECT_EQ(b[265], 0xFF);
+    EXPECT_EQ(Listing(m_folder), std::set<std::string>{"r.rng"});
+}
+
+TEST_F(RangeFile, SaveAndLoadKeepEveryLimitBitForBit)
+{
+    RangeRecord r = DistinctRanges();
+    r.limit[7] = std::bit_cast<double>(std::uint64_t{0x7FF0000000000ABC});  // signalling NaN
+    r.limit[9] = -0.0;
+    r.limit[31] = std::numeric_limits<double>::infinity();
+    ASSERT_EQ(WriteRanges(PathText("r.rng"), r), FileStatus::Ok);
+
+    RangeRecord loaded;
+    loaded.legacy = true;
+    ASSERT_EQ(ReadRanges(PathText("r.rng"), loaded), FileStatus::Ok);
+    ExpectSameRanges(loaded, r);
+}
+
+TEST_F(RangeFile, LegacyFileGivesSidesPlusOne)
+{
+    const RangeRecord r = DistinctRanges();
+    const Bytes image = RangeImage(r, /*legacy=*/true);
+    ASSERT_EQ(image.size(), 264u);
+    WriteAll(Path("old.rng"), image);
+
+    RangeRecord loaded;
+    for (auto& side : loaded.side)
+        side = -1;
+    ASSERT_EQ(ReadRanges(PathText("old.rng"), loaded), FileStatus::Ok);
+    EXPECT_TRUE(SameBits(loaded.limit, r.limit));
+    for (int g = 0; g < kGenerators; ++g)
+        EXPECT_EQ(loaded.side[g], 1) << "generator " << g;
+    EXPECT_TRUE(loaded.legacy);
+}
+
+// Only the length tells the kinds apart: a programme file named .rng loads,
+// its next 256 bytes as limits and the 8 after them as sides.
+TEST_F(RangeFile, ProgrammeFileLoadsAsRanges)
+{
+    const Bytes programme = ProgrammeImage(DistinctProgramme());
+    WriteAll(Path("prog.rng"), programme);
+
+    RangeRecord loaded;
+    ASSERT_EQ(ReadRanges(PathText("prog.rng"), loaded), FileStatus::Ok);
+    for (int k = 0; k < kLimits; ++k) {
+        const double expected = LeF64(programme, 8 + 8 * k);
+        EXPECT_EQ(std::memcmp(&loaded.limit[k], &expected, sizeof expected), 0) << "limit " << k;
+    }
+    for (int g = 0; g < kGenerators; ++g)
+        EXPECT_EQ(static_cast<unsigned char>(loaded.side[g]), programme[264 + g]) << "side " << g;
+    EXPECT_FALSE(loaded.legacy);
+}
+
+struct BadRangeCase {
+    const char* name;
+    std::function<Bytes()> make;
+    FileStatus expected;
+};
+
+Bytes Cut(Bytes bytes, std::size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+const BadRangeCase kBadRanges[] = {
+    {"Empty", [] { return Bytes{}; }, FileStatus::BadFile},
+    {"SevenBytesOfMagic", [] { return ByteImage().Text("Sylmor1", 7).Take(); }, FileStatus::BadFile},
+    {"MagicOnly", [] { return ByteImage().CurrentMagic().Take(); }, FileStatus::ReadError},
+    {"LegacyLengthCurrentMagic", [] { return Cut(RangeImage(DistinctRanges()), 264); },
+     FileStatus::BadFile},
+    {"CurrentLengthLegacyMagic",
+     [] {
+         Bytes b = RangeImage(DistinctRanges());
+         std::memcpy(b.data(), "Sylmor\0\0", 8);
+         return b;
+     },
+     FileStatus::BadFile},
+    {"TwoHundredSixtyEight", [] { return Cut(RangeImage(DistinctRanges()), 268); },
+     FileStatus::ReadError},
+    {"OneByteShort", [] { return Cut(RangeImage(DistinctRanges()), 271); }, FileStatus::ReadError},
+    {"LegacyProgramme", [] { return ProgrammeImage(DistinctProgramme(), true); }, FileStatus::BadFile},
+};
+
+class BadRange : public TempFolderParamTest<BadRangeCase> {};
+
+TEST_P(BadRange, IsRefusedAndLeavesTheRecord)
+{
+    WriteAll(Path("bad.rng"), GetParam().make());
+    RangeRecord record = DistinctRanges();
+    EXPECT_EQ(ReadRanges(PathText("bad.rng"), record), GetParam().expected);
+    ExpectSameRanges(record, DistinctRanges());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadRange, ::testing::ValuesIn(kBadRanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RangeFile, MissingFileCannotBeOpened)
+{
+    RangeRecord record = DistinctRanges();
+    EXPECT_EQ(ReadRanges(PathText("missing.rng"), record), FileStatus::CannotOpen);
+    ExpectSameRanges(record, DistinctRanges());
+}
+
+}  // namespace
+}  // namespace sylmor::test

@@ -1,0 +1,152 @@
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "FileTestSupport.h"
+#include "files/FileAccess.h"
+#include "files/FileStatus.h"
+
+namespace sylmor::test {
+namespace {
+
+const Bytes kOldContent = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e', 0, 1, 2};
+
+class SafeSave : public TempFolderTest {};
+
+TEST_F(SafeSave, IntoAMissingFolderCannotOpen)
+{
+    const std::string target = Utf8(Path("missing") / "p.syl");
+    EXPECT_EQ(WriteProgramme(target, DistinctProgramme()), FileStatus::CannotOpen);
+    EXPECT_EQ(WriteRanges(Utf8(Path("missing") / "r.rng"), RangeRecord{}), FileStatus::CannotOpen);
+    EXPECT_FALSE(fs::exists(Path("missing")));
+    EXPECT_TRUE(Listing(m_folder).empty());
+}
+
+TEST_F(SafeSave, OntoAFolderCannotOpenAndLeavesTheFolder)
+{
+    fs::create_directory(Path("p.syl"));
+    WriteAll(Path("p.syl") / "inside", kOldContent);
+    EXPECT_EQ(WriteProgramme(PathText("p.syl"), DistinctProgramme()), FileStatus::CannotOpen);
+    EXPECT_TRUE(fs::is_directory(Path("p.syl")));
+    EXPECT_EQ(ReadAll(Path("p.syl") / "inside"), kOldContent);
+    EXPECT_EQ(Listing(m_folder), std::set<std::string>{"p.syl"});
+}
+
+struct FailingWriteCase {
+    const char* name;
+    std::function<bool(std::ostream&)> write;
+};
+
+const FailingWriteCase kFailingWrites[] = {
+    {"NothingWritten", [](std::ostream&) { return false; }},
+    {"PartWrittenThenFailure",
+     [](std::ostream& out) {
+         out << "Sylmor1";
+         out.flush();
+         return false;
+     }},
+    // The writer thinks it is done but the stream has failed underneath.
+    {"StreamFailed",
+     [](std::ostream& out) {
+         out << "Sylmor1";
+         out.setstate(std::ios::badbit);
+         return true;
+     }},
+};
+
+class FailedSave : public TempFolderParamTest<FailingWriteCase> {};
+
+TEST_P(FailedSave, KeepsTheOldFileAndLeavesNoTemporary)
+{
+    WriteAll(Path("p.syl"), kOldContent);
+    EXPECT_EQ(WriteReplacing(PathText("p.syl"), GetParam().write), FileStatus::WriteError);
+    EXPECT_EQ(ReadAll(Path("p.syl")), kOldContent);
+    EXPECT_EQ(Listing(m_folder), std::set<std::string>{"p.syl"});
+}
+
+TEST_P(FailedSave, WithoutAnOldFileLeavesTheFolderEmpty)
+{
+    EXPECT_EQ(WriteReplacing(PathText("p.syl"), GetParam().write), FileStatus::WriteError);
+    EXPECT_TRUE(Listing(m_folder).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, FailedSave, ::testing::ValuesIn(kFailingWrites),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class OverwriteMode : public TempFolderParamTest<fs::perms> {};
+
+// The temporary is created with the process's default mode; the file it
+// replaces must not lose (or gain) access bits on the way.
+TEST_P(OverwriteMode, KeepsTheFilesPermissions)
+{
+    WriteAll(Path("p.syl"), kOldContent);
+    fs::permissions(Path("p.syl"), GetParam(), fs::perm_options::replace);
+
+    ASSERT_EQ(WriteProgramme(PathText("p.syl"), DistinctProgramme()), FileStatus::Ok);
+    EXPECT_EQ(ReadAll(Path("p.syl")), ProgrammeImage(DistinctProgramme()));
+    EXPECT_EQ(fs::status(Path("p.syl")).permissions(), GetParam());
+    EXPECT_EQ(Listing(m_folder), std::set<std::string>{"p.syl"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, OverwriteMode,
+                         ::testing::Values(fs::perms(0600), fs::perms(0640), fs::perms(0664),
+                                           fs::perms(0444)),
+                         [](const auto& info) {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "Mode%04o",
+                                           static_cast<unsigned>(info.param));
+                             return std::string(name);
+                         });
+
+TEST_F(SafeSave, PolishNamesWork)
+{
+    const std::string folderName = "Zażółć gęślą jaźń";
+    const std::string folder = PathText(folderName);
+    ASSERT_TRUE(fs::create_directory(PathFromUtf8(folder)));
+    const std::string programme = folder + "/Ćwiczenie źródło.syl";
+    const std::string ranges = folder + "/Łódź ŻÓŁW.rng";
+
+    ASSERT_EQ(WriteProgramme(programme, DistinctProgramme()), FileStatus::Ok);
+    ASSERT_EQ(WriteRanges(ranges, RangeRecord{}), FileStatus::Ok);
+    EXPECT_EQ(Listing(Path(folderName)),
+              (std::set<std::string>{"Ćwiczenie źródło.syl", "Łódź ŻÓŁW.rng"}));
+
+    ToneState s;
+    ASSERT_EQ(LoadProgrammeFile(programme, s), FileStatus::Ok);
+    ExpectHoldsProgramme(s, DistinctProgramme());
+    RangeRecord r;
+    EXPECT_EQ(ReadRanges(ranges, r), FileStatus::Ok);
+    std::ifstream in;
+    EXPECT_TRUE(OpenForReading(programme, in));
+}
+
+struct MessageCase {
+    const char* name;
+    FileStatus status;
+    const char* text;
+    const char* caption;
+};
+
+class Message : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(Message, TextAndCaption)
+{
+    const FileMessage message = MessageFor(GetParam().status);
+    EXPECT_STREQ(message.text, GetParam().text);
+    EXPECT_STREQ(message.caption, GetParam().caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, Message,
+    ::testing::Values(
+        MessageCase{"Ok", FileStatus::Ok, "", ""},
+        MessageCase{"CannotOpen", FileStatus::CannotOpen, "Nie mogę otworzyć pliku !", "Uwaga !!!"},
+        MessageCase{"BadFile", FileStatus::BadFile, "Nieprawidłowy plik !!!", "I jak ?"},
+        MessageCase{"ReadError", FileStatus::ReadError, "Wystąpił błąd podczas odczytu danych !!!",
+                    "Uwaga !!!"},
+        MessageCase{"WriteError", FileStatus::WriteError, "Wystąpił błąd podczas zapisu danych !!!",
+                    "Uwaga !!!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sylmor::test
