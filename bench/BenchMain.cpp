@@ -54,6 +54,16 @@ int main(int argc, char** argv)
 
     int missed = 0;
     std::printf("\n");
+    const auto& results = reporter.Results();
+    const auto ours = results.find("BM_RenderOneHourToWav/iterations:2");
+    const auto sox = results.find("BM_SoxOneHourToWav/iterations:1");
+    if (ours != results.end() && sox != results.end()) {
+        const double ratio = sox->second / ours->second;
+        const bool met = ratio >= 10.0;
+        missed += met ? 0 : 1;
+        std::printf("%-4s %-22s %9.1f x   (target >= 10 x: an hour to WAV, against sox)\n",
+                    met ? "ok" : "MISS", "render speed", ratio);
+    }
     for (const auto& target : kTargets) {
         const auto found = reporter.Results().find(target.benchmark);
         if (found == reporter.Results().end())
