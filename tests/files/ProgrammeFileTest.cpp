@@ -8,6 +8,14 @@
 namespace sylmor::test {
 namespace {
 
+// Table cases show as their names in test listings.
+template <typename Case>
+    requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::uint32_t LeU32(const Bytes& b, std::size_t at)
 {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
@@ -265,6 +273,11 @@ TEST_P(BadProgramme, IsRefusedAndChangesNothing)
 
     EXPECT_EQ(LoadProgrammeFile(PathText("bad.syl"), s), GetParam().expected);
     ExpectSameState(s, untouched);
+
+    ProgrammeRecord record = DistinctProgramme();
+    EXPECT_EQ(ReadProgramme(PathText("bad.syl"), record), GetParam().expected);
+    EXPECT_EQ(ProgrammeImage(record), ProgrammeImage(DistinctProgramme()));
+    EXPECT_FALSE(record.legacy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadProgramme, ::testing::ValuesIn(kBadProgrammes),

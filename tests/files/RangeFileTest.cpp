@@ -8,6 +8,14 @@
 namespace sylmor::test {
 namespace {
 
+// Table cases show as their names in test listings.
+template <typename Case>
+    requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 double LeF64(const Bytes& b, std::size_t at)
 {
     std::uint64_t bits = 0;

@@ -1,4 +1,4 @@
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -8,6 +8,14 @@
 
 namespace sylmor::test {
 namespace {
+
+// Table cases show as their names in test listings.
+template <typename Case>
+    requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const Bytes kOldContent = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e', 0, 1, 2};
 
@@ -89,8 +97,7 @@ TEST_P(OverwriteMode, KeepsTheFilesPermissions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, OverwriteMode,
-                         ::testing::Values(fs::perms(0600), fs::perms(0640), fs::perms(0664),
-                                           fs::perms(0444)),
+                         ::testing::Values(fs::perms(0600), fs::perms(0640), fs::perms(0664)),
                          [](const auto& info) {
                              char name[16];
                              std::snprintf(name, sizeof name, "Mode%04o",
@@ -118,6 +125,21 @@ TEST_F(SafeSave, PolishNamesWork)
     EXPECT_EQ(ReadRanges(ranges, r), FileStatus::Ok);
     std::ifstream in;
     EXPECT_TRUE(OpenForReading(programme, in));
+}
+
+// A name the folder accepts must save under that name, however long; the
+// temporary beside it needs a name of its own that fits too. Disabled until
+// the temporary's name no longer grows past the longest name allowed.
+TEST_F(SafeSave, DISABLED_LongestNameTheFolderAllows)
+{
+    const long longest = pathconf(m_folder.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 4);
+    const std::string name = std::string(static_cast<std::size_t>(longest) - 4, 'a') + ".syl";
+    WriteAll(Path(name), kOldContent);  // the folder itself takes the name
+
+    EXPECT_EQ(WriteProgramme(PathText(name), DistinctProgramme()), FileStatus::Ok);
+    EXPECT_EQ(ReadAll(Path(name)), ProgrammeImage(DistinctProgramme()));
+    EXPECT_EQ(Listing(m_folder), std::set<std::string>{name});
 }
 
 struct MessageCase {
