@@ -29,6 +29,8 @@ public:
     virtual bool HasFocus() const = 0;
     virtual void SetText(const std::string& text) = 0;
     virtual std::string Text() const = 0;
+    // Dialogs only: queued behind earlier posts, delivered through the sink.
+    virtual bool Post(UINT, WPARAM, LPARAM) { return false; }
 
     // Buttons.
     virtual void SetCheck(int) {}
@@ -65,8 +67,6 @@ public:
     // its modal loop until End; returns End's result.
     virtual int RunModal() = 0;
     virtual void End(int result) = 0;
-    // Queued behind earlier posts; delivered through the sink.
-    virtual bool Post(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
     virtual bool IsMinimized() const = 0;
     virtual void Minimize() = 0;
     virtual void Restore() = 0;

@@ -1,0 +1,65 @@
+#include "platform/qt/QtSupport.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+
+namespace sylmor::platform::qt {
+
+QFont DialogFont(const DialogTemplate& tmpl) {
+    // Faces with metrics close to the classic dialog font come first.
+    const QStringList wanted = {ToQString(tmpl.fontName), "Liberation Sans", "Arimo",
+                                "Nimbus Sans", "DejaVu Sans"};
+    const QStringList installed = QFontDatabase::families();
+    QString family;
+    for (const QString& name : wanted)
+        if (!name.isEmpty() && installed.contains(name, Qt::CaseInsensitive)) {
+            family = name;
+            break;
+        }
+    QFont font;
+    if (!family.isEmpty()) font.setFamily(family);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(tmpl.fontPointSize > 0 ? tmpl.fontPointSize : 8);
+    return font;
+}
+
+BaseUnits BaseUnitsOf(const QFont& font) {
+    QFontMetrics metrics(font);
+    int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {AverageCharWidth(width), metrics.height()};
+}
+
+QImage ToImage(const IconImage& image) {
+    QImage result(image.width, image.height, QImage::Format_ARGB32);
+    if (result.isNull()) return result;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            std::size_t i = static_cast<std::size_t>(y) * image.width + x;
+            result.setPixel(x, y, i < image.argb.size() ? image.argb[i] : 0u);
+        }
+    return result;
+}
+
+const IconImage* PickImage(HICON icon, int width) {
+    if (!icon || icon->images.empty()) return nullptr;
+    for (const auto& image : icon->images)
+        if (image.width == width) return &image;
+    return &icon->images.front();
+}
+
+QString WithoutMnemonics(const QString& text) {
+    QString result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&') {
+                result += '&';
+                ++i;
+            }
+            continue;
+        }
+        result += text[i];
+    }
+    return result;
+}
+
+}  // namespace sylmor::platform::qt

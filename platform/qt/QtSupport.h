@@ -1,0 +1,41 @@
+// Small conversions between the framework's plain data and Qt's types.
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+#include <QImage>
+#include <QMetaObject>
+#include <QtGlobal>
+#include <QString>
+#include <string>
+
+#include "platform/DialogTemplate.h"
+#include "platform/DialogUnits.h"
+#include "platform/Resources.h"
+
+namespace sylmor::platform::qt {
+
+inline QString ToQString(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+inline std::string ToStdString(const QString& text) { return text.toUtf8().toStdString(); }
+
+// The template's font, or the closest sans serif face installed.
+QFont DialogFont(const DialogTemplate& tmpl);
+BaseUnits BaseUnitsOf(const QFont& font);
+
+QImage ToImage(const IconImage& image);
+// The image of the given width, or the first one.
+const IconImage* PickImage(HICON icon, int width);
+
+// Connections are made once, at creation; a failed one is a programming
+// error worth a warning, not a reason to stop.
+inline bool Connected(const QMetaObject::Connection& connection, const char* what) {
+    if (!connection) qWarning("sylmor: could not connect %s", what);
+    return static_cast<bool>(connection);
+}
+
+// A static's text with '&' mnemonics removed ("&&" stays one '&').
+QString WithoutMnemonics(const QString& text);
+
+}  // namespace sylmor::platform::qt

@@ -1,0 +1,61 @@
+#include "platform/testing/FakeServices.h"
+
+#include <algorithm>
+
+#include "platform/Wnd.h"
+
+namespace sylmor::platform::testing {
+
+int FakeMessageBox::Show(CWnd* owner, const std::string& text, const std::string& caption, UINT flags) {
+    calls.push_back({owner, text, caption, flags});
+    if (whileOpen) whileOpen(calls.back());
+    return answer;
+}
+
+bool FakeTimers::SetTimer(CWnd* target, UINT id, UINT elapseMs) {
+    ++setCalls;
+    if (failSet) return false;
+    for (Timer& t : running)
+        if (t.target == target && t.id == id) {
+            t.elapseMs = elapseMs;
+            return true;
+        }
+    running.push_back({target, id, elapseMs});
+    return true;
+}
+
+bool FakeTimers::KillTimer(CWnd* target, UINT id) {
+    ++killCalls;
+    if (failKill) return false;
+    auto it = std::find_if(running.begin(), running.end(),
+                           [&](const Timer& t) { return t.target == target && t.id == id; });
+    if (it == running.end()) return false;
+    running.erase(it);
+    return true;
+}
+
+void FakeTimers::KillAllTimers(CWnd* target) {
+    std::erase_if(running, [&](const Timer& t) { return t.target == target; });
+}
+
+const FakeTimers::Timer* FakeTimers::Find(CWnd* target, UINT id) const {
+    for (const Timer& t : running)
+        if (t.target == target && t.id == id) return &t;
+    return nullptr;
+}
+
+bool FakeTimers::IsRunning(CWnd* target, UINT id) const { return Find(target, id) != nullptr; }
+
+bool FakeTimers::Fire(CWnd* target, UINT id) {
+    if (!IsRunning(target, id)) return false;
+    target->SendMessage(WM_TIMER, id, 0);
+    return true;
+}
+
+int FakeTimers::FireTimes(CWnd* target, UINT id, int n) {
+    int fired = 0;
+    while (fired < n && Fire(target, id)) ++fired;
+    return fired;
+}
+
+}  // namespace sylmor::platform::testing

@@ -1,0 +1,73 @@
+// Test doubles of the outside-world services, and a fixture member that puts
+// all of them in place for its lifetime.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Services.h"
+
+namespace sylmor::platform::testing {
+
+class FakeMessageBox : public IMessageBoxService {
+public:
+    struct Call {
+        CWnd* owner;
+        std::string text;
+        std::string caption;
+        UINT flags;
+    };
+    int Show(CWnd* owner, const std::string& text, const std::string& caption, UINT flags) override;
+
+    std::vector<Call> calls;
+    int answer = IDOK;
+    // Runs while the box would be open, e.g. to look at the window then.
+    std::function<void(const Call&)> whileOpen;
+};
+
+class FakeBeep : public IBeepService {
+public:
+    void Beep(UINT type) override { calls.push_back(type); }
+    std::vector<UINT> calls;
+};
+
+// Timers that tick only when a test says so. Set and kill can be made to
+// fail; a failed call changes nothing.
+class FakeTimers : public ITimerService {
+public:
+    struct Timer {
+        CWnd* target;
+        UINT id;
+        UINT elapseMs;
+    };
+    bool SetTimer(CWnd* target, UINT id, UINT elapseMs) override;
+    bool KillTimer(CWnd* target, UINT id) override;
+    void KillAllTimers(CWnd* target) override;
+
+    bool IsRunning(CWnd* target, UINT id) const;
+    const Timer* Find(CWnd* target, UINT id) const;
+    // Delivers one WM_TIMER; false (and nothing delivered) when not running.
+    bool Fire(CWnd* target, UINT id);
+    // Fires n ticks, stopping early when the timer is killed.
+    int FireTimes(CWnd* target, UINT id, int n);
+
+    bool failSet = false;
+    bool failKill = false;
+    std::vector<Timer> running;
+    int setCalls = 0;
+    int killCalls = 0;
+};
+
+class FakeServices {
+public:
+    FakeServices() : m_scope(Services{&messageBox, &beep, &timers}) {}
+    FakeMessageBox messageBox;
+    FakeBeep beep;
+    FakeTimers timers;
+
+private:
+    ScopedServices m_scope;
+};
+
+}  // namespace sylmor::platform::testing

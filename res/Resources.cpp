@@ -1,0 +1,16 @@
+#include "res/Resources.h"
+
+namespace sylmor::res {
+
+const platform::ResourceSet& Resources() {
+    static const platform::ResourceSet set = [] {
+        platform::ResourceSet s;
+        s.dialogs = {AboutDialog(), MainDialog(), RangesDialog()};
+        s.strings = {{IDS_ABOUTBOX, "&O programie..."}};
+        s.icons = {AppIcon()};
+        return s;
+    }();
+    return set;
+}
+
+}  // namespace sylmor::res
