@@ -23,35 +23,46 @@ bool OpenForReading(const std::string& utf8Path, std::ifstream& in)
     return in.is_open() && in.good();
 }
 
-namespace {
-
 fs::path TemporaryBeside(const fs::path& target)
 {
+    // A short name of its own, not the target's name with a suffix: a target
+    // whose name is near the folder's length limit must still be savable.
     static std::mt19937_64 random{std::random_device{}()};
     static const char kHex[] = "0123456789abcdef";
     std::error_code ec;
     for (;;) {
-        std::string suffix = ".~";
+        std::string name = ".sylmor-";
         auto bits = random();
         for (int i = 0; i < 12; ++i, bits >>= 4)
-            suffix += kHex[bits & 15];
-        fs::path candidate = target;
-        candidate += suffix;
+            name += kHex[bits & 15];
+        name += ".tmp";
+        fs::path candidate = target.parent_path() / name;
         if (!fs::exists(candidate, ec))
             return candidate;
     }
 }
 
-}  // namespace
-
 FileStatus WriteReplacing(const std::string& utf8Path,
                           const std::function<bool(std::ostream&)>& write)
 {
-    const fs::path target = PathFromUtf8(utf8Path);
+    fs::path target = PathFromUtf8(utf8Path);
     std::error_code ec;
+    // Saving through a link replaces the file it points to, not the link.
+    if (fs::is_symlink(target, ec)) {
+        const fs::path resolved = fs::canonical(target, ec);
+        if (!ec)
+            target = resolved;
+    }
     const fs::file_status targetStatus = fs::status(target, ec);
     if (fs::is_directory(targetStatus))
         return FileStatus::CannotOpen;
+    if (fs::exists(targetStatus)) {
+        // A file the user may not write stays refused, as opening it for
+        // writing would be; appending nothing leaves its contents alone.
+        std::ofstream probe(target, std::ios::binary | std::ios::app);
+        if (!probe)
+            return FileStatus::CannotOpen;
+    }
 
     const fs::path temporary = TemporaryBeside(target);
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

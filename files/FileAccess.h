@@ -18,6 +18,9 @@ std::filesystem::path PathFromUtf8(const std::string& utf8);
 // False when the file cannot be opened for binary reading or is a folder.
 bool OpenForReading(const std::string& utf8Path, std::ifstream& in);
 
+// A free name for a temporary file in the target's folder.
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target);
+
 // Calls `write` on a temporary file in the target's folder; the temporary
 // replaces the target only when `write` returns true and the file was closed
 // cleanly. Otherwise the temporary is removed and the target stays as it was.

@@ -40,6 +40,17 @@ TEST_F(SafeSave, OntoAFolderCannotOpenAndLeavesTheFolder)
     EXPECT_EQ(Listing(m_folder), std::set<std::string>{"p.syl"});
 }
 
+TEST_F(SafeSave, ThroughALinkReplacesTheFileItPointsTo)
+{
+    fs::create_directory(Path("real"));
+    WriteAll(Path("real") / "p.syl", kOldContent);
+    fs::create_symlink(fs::path("real") / "p.syl", Path("link.syl"));
+    EXPECT_EQ(WriteProgramme(PathText("link.syl"), DistinctProgramme()), FileStatus::Ok);
+    EXPECT_TRUE(fs::is_symlink(Path("link.syl")));
+    EXPECT_EQ(ReadAll(Path("real") / "p.syl"), ProgrammeImage(DistinctProgramme()));
+    EXPECT_EQ(Listing(Path("real")), std::set<std::string>{"p.syl"});
+}
+
 struct FailingWriteCase {
     const char* name;
     std::function<bool(std::ostream&)> write;
@@ -130,7 +141,7 @@ TEST_F(SafeSave, PolishNamesWork)
 // A name the folder accepts must save under that name, however long; the
 // temporary beside it needs a name of its own that fits too. Disabled until
 // the temporary's name no longer grows past the longest name allowed.
-TEST_F(SafeSave, DISABLED_LongestNameTheFolderAllows)
+TEST_F(SafeSave, LongestNameTheFolderAllows)
 {
     const long longest = pathconf(m_folder.c_str(), _PC_NAME_MAX);
     ASSERT_GT(longest, 4);

@@ -49,6 +49,12 @@ void Progress::Finish()
     std::fflush(m_out);
 }
 
+void Progress::Abandon()
+{
+    if (m_drawn)
+        std::fputc('\n', m_out);
+}
+
 void Progress::Draw(std::int64_t doneFrames)
 {
     const double fraction = m_total > 0 ? static_cast<double>(doneFrames) / m_total : 1.0;

@@ -14,6 +14,8 @@ public:
     Progress(std::int64_t totalFrames, bool enabled, std::FILE* out = stderr);
     void Update(std::int64_t doneFrames);
     void Finish();
+    // Ends the bar's line, if one was drawn, so that a message can follow.
+    void Abandon();
 
 private:
     void Draw(std::int64_t doneFrames);

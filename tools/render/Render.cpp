@@ -63,7 +63,8 @@ int Render(const Arguments& args, std::FILE* err, bool showProgress)
     for (std::int64_t done = 0; done < total;) {
         if (g_interrupted) {
             sink.Abort();
-            std::fprintf(err, "\nsylmor-render: interrupted; no output written\n");
+            progress.Abandon();
+            std::fprintf(err, "sylmor-render: interrupted; no output written\n");
             return 130;
         }
         const std::int16_t* block = stream.Next();

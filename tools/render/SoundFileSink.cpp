@@ -1,7 +1,6 @@
 #include "render/SoundFileSink.h"
 
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -79,8 +78,7 @@ std::string SoundFileSink::Open(const std::string& output, std::int64_t frames)
     std::error_code ec;
     if (fs::is_directory(m_target, ec))
         return "'" + output + "' is a folder";
-    m_temporary = m_target;
-    m_temporary += ".~render-" + std::to_string(::getpid());
+    m_temporary = TemporaryBeside(m_target);
     m_file = sf_open(m_temporary.c_str(), SFM_WRITE, &info);
     if (!m_file) {
         const std::string reason = sf_strerror(nullptr);
