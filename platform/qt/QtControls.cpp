@@ -21,7 +21,7 @@ namespace {
 // group, as an automatic radio button does.
 class AutoRadioButton : public QRadioButton {
 public:
-    using QRadioButton::QRadioButton;
+    explicit AutoRadioButton(QWidget* parent) : QRadioButton(parent) { setAutoExclusive(false); }
     std::vector<QPointer<QAbstractButton>> group;
 
 protected:
@@ -185,8 +185,10 @@ void EditPeer::SetSelection(int start, int end) {
     edit->setSelection(start, end - start);
 }
 
+// A line edit keeps its caret in view by itself; moving the cursor here would
+// drop the selection.
 void EditPeer::ScrollCaret() {
-    if (auto* edit = qobject_cast<QLineEdit*>(m_widget)) edit->setCursorPosition(edit->cursorPosition());
+    if (m_widget) m_widget->update();
 }
 
 void StaticPeer::SetText(const std::string& text) {

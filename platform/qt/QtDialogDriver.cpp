@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
@@ -102,6 +103,11 @@ int DialogDriver::FocusedId() const {
 bool DialogDriver::IsChecked(int id) const {
     auto* b = qobject_cast<QAbstractButton*>(ControlWidget(m_peer, id));
     return b && b->isChecked();
+}
+
+std::string DialogDriver::SelectedText(int id) const {
+    auto* edit = qobject_cast<QLineEdit*>(ControlWidget(m_peer, id));
+    return edit ? qt::ToStdString(edit->selectedText()) : std::string();
 }
 
 int DialogDriver::SliderPos(int id) const {
@@ -279,6 +285,28 @@ void OnNextModal(const std::function<void(DialogDriver&)>& steps, int timeoutMs)
             steps(driver);
         },
         timeoutMs);
+}
+
+void OnNextMessageBox(const std::function<void(const std::string&, const std::string&)>& steps, int timeoutMs) {
+    auto* poll = new QTimer(qApp);
+    auto* elapsed = new int(0);
+    qt::Connected(QObject::connect(poll, &QTimer::timeout, poll,
+                                   [poll, elapsed, steps, timeoutMs] {
+                                       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                                       *elapsed += poll->interval();
+                                       if ((!box || !box->isVisible()) && *elapsed < timeoutMs) return;
+                                       poll->stop();
+                                       poll->deleteLater();
+                                       delete elapsed;
+                                       if (!box) {
+                                           qWarning("sylmor tests: the expected message box did not appear");
+                                           return;
+                                       }
+                                       steps(qt::ToStdString(box->text()), qt::ToStdString(box->windowTitle()));
+                                       box->done(QMessageBox::Ok);
+                                   }),
+                  "the test's poll");
+    poll->start(2);
 }
 
 void EnsureApplication() {

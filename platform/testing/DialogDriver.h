@@ -30,6 +30,7 @@ public:
     // Id of the control with the keyboard focus, 0 when none has it.
     int FocusedId() const;
     bool IsChecked(int id) const;
+    std::string SelectedText(int id) const;
     int SliderPos(int id) const;
     // The trackbar's limits, page step and tick interval as shown.
     int SliderMinimum(int id) const;
@@ -84,6 +85,11 @@ int RunModalWith(CDialog& dialog, const std::function<void(DialogDriver&)>& step
 // Schedules steps for the next dialog that will be shown modally above the
 // current one (one opened by the code under test), then returns at once.
 void OnNextModal(const std::function<void(DialogDriver&)>& steps, int timeoutMs = 10000);
+
+// Schedules steps for the next real message box (text, caption); the box is
+// then closed with its first button. Returns at once.
+void OnNextMessageBox(const std::function<void(const std::string& text, const std::string& caption)>& steps,
+                      int timeoutMs = 10000);
 
 // Creates the offscreen application if there is none.
 void EnsureApplication();
