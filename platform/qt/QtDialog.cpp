@@ -208,6 +208,7 @@ int DialogPeerImpl::RunModal() {
     if (!m_ended) {
         m_widget->setWindowModality(Qt::ApplicationModal);
         m_widget->show();
+        m_widget->activateWindow();
         if (defaultFocus) FocusFirstTabStop();
         QEventLoop loop;
         m_loop = &loop;

@@ -69,7 +69,11 @@ void RunWhenUp(std::function<DialogPeerImpl*()> find, std::function<void(DialogP
 }
 
 DialogPeerImpl* UpPeer(DialogPeerImpl* peer) {
-    return peer && peer->IsRunning() && !peer->HasEnded() && peer->Widget()->isVisible() ? peer : nullptr;
+    // Keys and focus only work in the active window, so wait for that too.
+    return peer && peer->IsRunning() && !peer->HasEnded() && peer->Widget()->isVisible() &&
+                   peer->Widget()->isActiveWindow()
+               ? peer
+               : nullptr;
 }
 
 }  // namespace
@@ -227,6 +231,13 @@ void DialogDriver::Wheel(int id, int notches) {
     QWheelEvent wheel(centre, w->mapToGlobal(centre), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &wheel);
+    ProcessEvents();
+}
+
+void DialogDriver::ClickChannel(int id, bool nearTop) {
+    QWidget* w = ControlWidget(m_peer, id);
+    if (!w) return;
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(w->width() / 2, nearTop ? 3 : w->height() - 4));
     ProcessEvents();
 }
 

@@ -6,9 +6,9 @@
 namespace sylmor::platform::qt {
 
 QFont DialogFont(const DialogTemplate& tmpl) {
-    // Faces with metrics close to the classic dialog font come first.
-    const QStringList wanted = {ToQString(tmpl.fontName), "Liberation Sans", "Arimo",
-                                "Nimbus Sans", "DejaVu Sans"};
+    // Faces with metrics close to the classic dialog font come first. (The URW
+    // Helvetica clone is left out: its line height is a third too tall.)
+    const QStringList wanted = {ToQString(tmpl.fontName), "Liberation Sans", "Arimo", "DejaVu Sans"};
     const QStringList installed = QFontDatabase::families();
     QString family;
     for (const QString& name : wanted)

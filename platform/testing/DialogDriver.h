@@ -58,6 +58,8 @@ public:
     // A drag of the slider's thumb through the given positions, then release.
     void Drag(int id, const std::vector<int>& positions);
     void Wheel(int id, int notches);  // positive: rolled up
+    // A mouse click into the slider's channel near its top or bottom end.
+    void ClickChannel(int id, bool nearTop);
     // Window-menu entries as shown (text, id; separators have id 0).
     std::vector<std::pair<std::string, UINT>> WindowMenu() const;
     // Chooses the entry with this id; false when there is none or it is

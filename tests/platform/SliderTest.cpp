@@ -88,6 +88,18 @@ TEST_F(Slider, DragTracksThenReportsThePositionAndTheEnd) {
     for (const auto& s : dialog.scrolls) EXPECT_EQ(s.sender, &slider);
 }
 
+// The lower limit is drawn at the top: a click above the thumb pages
+// towards it.
+TEST_F(Slider, ClickNearTheTopPagesUpTowardsTheLowerLimit) {
+    RunModalWith(dialog, [&](DialogDriver& d) {
+        d.ClickChannel(30, true);
+        EXPECT_EQ(slider.GetPos(), 2800);
+        d.ClickChannel(30, false);
+        EXPECT_EQ(slider.GetPos(), 3000);
+    });
+    EXPECT_EQ(Codes(), (std::vector<UINT>{SB_PAGEUP, SB_ENDSCROLL, SB_PAGEDOWN, SB_ENDSCROLL}));
+}
+
 TEST_F(Slider, WheelRolledUpMovesTowardsTheTop) {
     RunModalWith(dialog, [&](DialogDriver& d) {
         d.Wheel(30, 1);
