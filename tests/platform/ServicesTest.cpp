@@ -115,6 +115,20 @@ TEST(ModalLoops, ParentKeepsRunningBehindAModalChild) {
     EXPECT_NE(std::find(parent.events.begin(), parent.events.end(), "message 2 9"), parent.events.end());
 }
 
+TEST(ModalLoops, DialogWithoutParentIsOwnedByTheMainWindow) {
+    CWinApp app;
+    RecordingDialog mainWindow{SmallTemplate()};
+    RecordingDialog settings{SmallTemplate()};
+    app.m_pMainWnd = &mainWindow;
+    bool mainDisabled = false;
+    RunModalWith(mainWindow, [&](DialogDriver&) {
+        OnNextModal([&](DialogDriver&) { mainDisabled = !mainWindow.IsWindowEnabled(); });
+        EXPECT_EQ(settings.DoModal(), IDCANCEL);
+        EXPECT_TRUE(mainWindow.IsWindowEnabled());
+    });
+    EXPECT_TRUE(mainDisabled);
+}
+
 TEST(ModalLoops, ParentKeepsRunningBehindARealMessageBox) {
     SetAppName("sylmor-tests");
     RecordingDialog dialog{SmallTemplate()};

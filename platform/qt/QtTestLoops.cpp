@@ -1,0 +1,118 @@
+// The modal-loop side of the test driver: running a dialog with scripted
+// steps, waiting for dialogs and message boxes that the code under test opens.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "platform/Dialog.h"
+#include "platform/WinApp.h"
+#include "platform/qt/QtDialog.h"
+#include "platform/qt/QtSupport.h"
+#include "platform/testing/DialogDriver.h"
+
+namespace sylmor::platform::testing {
+namespace {
+
+using qt::DialogPeerImpl;
+
+// Runs steps once the dialog is up, from a timer of the modal loop.
+void RunWhenUp(std::function<DialogPeerImpl*()> find, std::function<void(DialogPeerImpl*)> steps,
+               int timeoutMs) {
+    auto* poll = new QTimer(qApp);
+    auto* elapsed = new int(0);
+    qt::Connected(QObject::connect(poll, &QTimer::timeout, poll,
+                               [poll, elapsed, find, steps, timeoutMs] {
+                                   DialogPeerImpl* peer = find();
+                                   *elapsed += poll->interval();
+                                   if (!peer && *elapsed < timeoutMs) return;
+                                   poll->stop();
+                                   poll->deleteLater();
+                                   delete elapsed;
+                                   if (!peer) {
+                                       qWarning("sylmor tests: the expected dialog did not appear");
+                                       return;
+                                   }
+                                   QPointer<qt::DialogWidget> widget = peer->Widget();
+                                   steps(peer);
+                                   if (widget && peer->IsRunning() && !peer->HasEnded()) peer->End(IDCANCEL);
+                               }),
+              "the test's poll");
+    poll->start(2);
+}
+
+DialogPeerImpl* UpPeer(DialogPeerImpl* peer) {
+    // Keys and focus only work in the active window, so wait for that too.
+    return peer && peer->IsRunning() && !peer->HasEnded() && peer->Widget()->isVisible() &&
+                   peer->Widget()->isActiveWindow()
+               ? peer
+               : nullptr;
+}
+
+}  // namespace
+
+void ProcessEvents(int ms) {
+    if (ms > 0) QTest::qWait(ms);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+int RunModalWith(CDialog& dialog, const std::function<void(DialogDriver&)>& steps, int timeoutMs) {
+    CDialog* target = &dialog;
+    RunWhenUp([target] { return UpPeer(static_cast<DialogPeerImpl*>(target->Peer())); },
+              [target, steps](DialogPeerImpl*) {
+                  DialogDriver driver(*target);
+                  steps(driver);
+              },
+              timeoutMs);
+    return dialog.DoModal();
+}
+
+void OnNextModal(const std::function<void(DialogDriver&)>& steps, int timeoutMs) {
+    QPointer<QWidget> before = QApplication::activeModalWidget();
+    RunWhenUp(
+        [before] {
+            auto* top = dynamic_cast<qt::DialogWidget*>(QApplication::activeModalWidget());
+            return top && top != before.data() ? UpPeer(top->Peer()) : nullptr;
+        },
+        [steps](DialogPeerImpl* peer) {
+            DialogDriver driver(DialogDriver::FromBackend{}, peer);
+            steps(driver);
+        },
+        timeoutMs);
+}
+
+void OnNextMessageBox(const std::function<void(const std::string&, const std::string&)>& steps, int timeoutMs) {
+    auto* poll = new QTimer(qApp);
+    auto* elapsed = new int(0);
+    qt::Connected(QObject::connect(poll, &QTimer::timeout, poll,
+                                   [poll, elapsed, steps, timeoutMs] {
+                                       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                                       *elapsed += poll->interval();
+                                       if ((!box || !box->isVisible()) && *elapsed < timeoutMs) return;
+                                       poll->stop();
+                                       poll->deleteLater();
+                                       delete elapsed;
+                                       if (!box) {
+                                           qWarning("sylmor tests: the expected message box did not appear");
+                                           return;
+                                       }
+                                       steps(qt::ToStdString(box->text()), qt::ToStdString(box->windowTitle()));
+                                       box->done(QMessageBox::Ok);
+                                   }),
+                  "the test's poll");
+    poll->start(2);
+}
+
+void EnsureApplication() {
+    if (qApp) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "sylmor-tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    if (AfxGetAppName().empty()) SetAppName(name);
+}
+
+}  // namespace sylmor::platform::testing
