@@ -1,0 +1,9 @@
+#include "app/AboutDlg.h"
+
+#include "res/ResourceIds.h"
+
+namespace sylmor {
+
+CAboutDlg::CAboutDlg() : CDialog(res::IDD_ABOUTBOX) {}
+
+}  // namespace sylmor

@@ -1,0 +1,13 @@
+// The About box, dialog 100: nothing of its own; OK, Esc and its close box end it.
+#pragma once
+
+#include "platform/Dialog.h"
+
+namespace sylmor {
+
+class CAboutDlg : public platform::CDialog {
+public:
+    CAboutDlg();
+};
+
+}  // namespace sylmor
