@@ -38,6 +38,7 @@ constexpr WPARAM MAKEWPARAM(UINT low, UINT high) {
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr int IDC_STATIC = -1;
+constexpr UINT ID_HELP = 57670;  // the framework's standard Help command
 
 // Window messages.
 constexpr UINT WM_CLOSE = 0x0010;

@@ -21,6 +21,9 @@ public:
     virtual BOOL InitInstance() { return TRUE; }
     virtual int ExitInstance() { return 0; }
 
+    // The default handler of ID_HELP. There is no help content to show.
+    virtual void OnHelp() {}
+
     // The three-dimensional look is the only look there is; kept for callers.
     BOOL Enable3dControls() { return TRUE; }
 
