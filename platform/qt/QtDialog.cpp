@@ -167,6 +167,12 @@ void DialogPeerImpl::BuildControls() {
             if (auto* label = qobject_cast<QLabel*>(w); label && !label->pixmap().isNull())
                 r.width = label->pixmap().width(), r.height = label->pixmap().height();
         }
+        if (t.kind == ControlKind::GroupBox && t.text.empty()) {
+            // An untitled frame runs through the middle of the text line at its
+            // top, so a control placed on that line sits across the frame.
+            r.y += m_units.cy / 2;
+            r.height -= m_units.cy / 2;
+        }
         w->setGeometry(r.x, r.y, r.width, r.height);
         if (w->focusPolicy() != Qt::NoFocus) {
             if (previous) QWidget::setTabOrder(previous, w);
