@@ -1,6 +1,7 @@
 // The modal-loop side of the test driver: running a dialog with scripted
 // steps, waiting for dialogs and message boxes that the code under test opens.
 #include <QApplication>
+#include <memory>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -17,29 +18,39 @@ namespace {
 
 using qt::DialogPeerImpl;
 
-// Runs steps once the dialog is up, from a timer of the modal loop.
-void RunWhenUp(std::function<DialogPeerImpl*()> find, std::function<void(DialogPeerImpl*)> steps,
-               int timeoutMs) {
+// Runs steps once find() reports the dialog up, from a timer of the modal
+// loop. The returned timer is gone once the steps have run or timed out.
+QPointer<QTimer> RunWhenUp(std::function<DialogPeerImpl*()> find, std::function<void(DialogPeerImpl*)> steps,
+                           int timeoutMs) {
     auto* poll = new QTimer(qApp);
-    auto* elapsed = new int(0);
+    auto elapsed = std::make_shared<int>(0);
     qt::Connected(QObject::connect(poll, &QTimer::timeout, poll,
-                               [poll, elapsed, find, steps, timeoutMs] {
-                                   DialogPeerImpl* peer = find();
-                                   *elapsed += poll->interval();
-                                   if (!peer && *elapsed < timeoutMs) return;
-                                   poll->stop();
-                                   poll->deleteLater();
-                                   delete elapsed;
-                                   if (!peer) {
-                                       qWarning("sylmor tests: the expected dialog did not appear");
-                                       return;
-                                   }
-                                   QPointer<qt::DialogWidget> widget = peer->Widget();
-                                   steps(peer);
-                                   if (widget && peer->IsRunning() && !peer->HasEnded()) peer->End(IDCANCEL);
-                               }),
-              "the test's poll");
+                                   [poll, elapsed, find, steps, timeoutMs] {
+                                       DialogPeerImpl* peer = find();
+                                       *elapsed += poll->interval();
+                                       if (!peer && *elapsed < timeoutMs) return;
+                                       poll->stop();
+                                       poll->deleteLater();
+                                       if (!peer) {
+                                           qWarning("sylmor tests: the expected dialog did not appear");
+                                           return;
+                                       }
+                                       steps(peer);
+                                       if (peer->IsRunning() && !peer->HasEnded()) peer->End(IDCANCEL);
+                                   }),
+                  "the test's poll");
     poll->start(2);
+    return poll;
+}
+
+// Closes whatever modal window is on top, so that a stuck test ends.
+void CloseTopModal() {
+    QWidget* top = QApplication::activeModalWidget();
+    if (auto* dialog = dynamic_cast<qt::DialogWidget*>(top)) {
+        dialog->Peer()->End(IDCANCEL);
+    } else if (auto* box = qobject_cast<QMessageBox*>(top)) {
+        box->done(QMessageBox::Ok);
+    }
 }
 
 DialogPeerImpl* UpPeer(DialogPeerImpl* peer) {
@@ -60,13 +71,26 @@ void ProcessEvents(int ms) {
 
 int RunModalWith(CDialog& dialog, const std::function<void(DialogDriver&)>& steps, int timeoutMs) {
     CDialog* target = &dialog;
-    RunWhenUp([target] { return UpPeer(static_cast<DialogPeerImpl*>(target->Peer())); },
-              [target, steps](DialogPeerImpl*) {
-                  DialogDriver driver(*target);
-                  steps(driver);
-              },
-              timeoutMs);
-    return dialog.DoModal();
+    QPointer<QTimer> poll = RunWhenUp([target] { return UpPeer(static_cast<DialogPeerImpl*>(target->Peer())); },
+                                      [target, steps](DialogPeerImpl*) {
+                                          DialogDriver driver(*target);
+                                          steps(driver);
+                                      },
+                                      timeoutMs);
+    QTimer watchdog;
+    qt::Connected(QObject::connect(&watchdog, &QTimer::timeout, &watchdog,
+                                   [] {
+                                       qWarning("sylmor tests: a dialog is still open after the time allowed");
+                                       CloseTopModal();
+                                   }),
+                  "the test's watchdog");
+    watchdog.start(timeoutMs);
+    int result = dialog.DoModal();
+    if (poll) {  // the dialog ended before it was up
+        poll->stop();
+        poll->deleteLater();
+    }
+    return result;
 }
 
 void OnNextModal(const std::function<void(DialogDriver&)>& steps, int timeoutMs) {
@@ -85,7 +109,7 @@ void OnNextModal(const std::function<void(DialogDriver&)>& steps, int timeoutMs)
 
 void OnNextMessageBox(const std::function<void(const std::string&, const std::string&)>& steps, int timeoutMs) {
     auto* poll = new QTimer(qApp);
-    auto* elapsed = new int(0);
+    auto elapsed = std::make_shared<int>(0);
     qt::Connected(QObject::connect(poll, &QTimer::timeout, poll,
                                    [poll, elapsed, steps, timeoutMs] {
                                        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -93,7 +117,6 @@ void OnNextMessageBox(const std::function<void(const std::string&, const std::st
                                        if ((!box || !box->isVisible()) && *elapsed < timeoutMs) return;
                                        poll->stop();
                                        poll->deleteLater();
-                                       delete elapsed;
                                        if (!box) {
                                            qWarning("sylmor tests: the expected message box did not appear");
                                            return;

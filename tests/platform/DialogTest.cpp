@@ -270,6 +270,10 @@ TEST_F(SmallDialog, EndDialogDuringInitialisationReturnsAtOnce) {
     dialog.onInit = [&] { dialog.EndDialog(77); };
     EXPECT_EQ(dialog.DoModal(), 77);
     EXPECT_FALSE(dialog.IsAttached());
+    bool stepsRan = false;
+    EXPECT_EQ(RunModalWith(dialog, [&](DialogDriver&) { stepsRan = true; }), 77);
+    ProcessEvents(20);  // the driver's poll must be gone with the dialog
+    EXPECT_FALSE(stepsRan);
 }
 
 using RangesRadios = ResourcesInstalled;
@@ -292,6 +296,23 @@ TEST_F(RangesRadios, EachGeneratorsPairExcludesOnlyItself) {
         EXPECT_EQ(dialog.IsDlgButtonChecked(res::kRangeIds[7].sideMinus), 1u);
         EXPECT_EQ(d.FocusedId(), res::kRangeIds[0].sideMinus);
     });
+}
+
+}  // namespace
+}  // namespace sylmor::platform::testing
+
+namespace sylmor::platform::testing {
+namespace {
+
+// A test whose steps wait on a dialog nobody closes still finishes.
+TEST(RunModalWith, WatchdogClosesWhatWouldHang) {
+    FakeServices fakes;
+    RecordingDialog outer{SmallTemplate()};
+    RecordingDialog inner{SmallTemplate(), &outer};
+    int innerResult = 0;
+    int outerResult = RunModalWith(outer, [&](DialogDriver&) { innerResult = inner.DoModal(); }, 200);
+    EXPECT_EQ(innerResult, IDCANCEL);
+    EXPECT_EQ(outerResult, IDCANCEL);
 }
 
 }  // namespace
