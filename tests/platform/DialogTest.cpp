@@ -298,12 +298,6 @@ TEST_F(RangesRadios, EachGeneratorsPairExcludesOnlyItself) {
     });
 }
 
-}  // namespace
-}  // namespace sylmor::platform::testing
-
-namespace sylmor::platform::testing {
-namespace {
-
 // A test whose steps wait on a dialog nobody closes still finishes.
 TEST(RunModalWith, WatchdogClosesWhatWouldHang) {
     FakeServices fakes;

@@ -96,7 +96,7 @@ TEST(ModalLoops, ParentKeepsRunningBehindAModalChild) {
     RecordingDialog child{SmallTemplate(), &parent};
     std::size_t ticksBefore = 0, ticksDuring = 0;
     bool parentDisabled = false, parentEnabledAfter = false;
-    RunModalWith(parent, [&](DialogDriver&) {
+    RunModalWith(parent, [&](DialogDriver& d) {
         ASSERT_NE(parent.SetTimer(1, 5), 0u);
         OnNextModal([&](DialogDriver&) {
             parentDisabled = !parent.IsWindowEnabled();
@@ -108,6 +108,9 @@ TEST(ModalLoops, ParentKeepsRunningBehindAModalChild) {
         EXPECT_EQ(child.DoModal(), IDCANCEL);
         parentEnabledAfter = parent.IsWindowEnabled() != FALSE;
         parent.KillTimer(1);
+        ProcessEvents();
+        d.Press(Key::Enter);  // the parent takes keys again
+        EXPECT_EQ(parent.events.back(), "OnOK");
     });
     EXPECT_TRUE(parentDisabled);
     EXPECT_TRUE(parentEnabledAfter);
