@@ -14,6 +14,8 @@ ScopedServices::ScopedServices(const Services& replacement) : m_saved(CurrentSer
     if (replacement.messageBox) s.messageBox = replacement.messageBox;
     if (replacement.beep) s.beep = replacement.beep;
     if (replacement.timers) s.timers = replacement.timers;
+    if (replacement.fileDialog) s.fileDialog = replacement.fileDialog;
+    if (replacement.waveOut) s.waveOut = replacement.waveOut;
 }
 
 ScopedServices::~ScopedServices() { CurrentServices() = m_saved; }

@@ -9,6 +9,8 @@
 namespace sylmor::platform {
 
 class CWnd;
+class IFileDialogService;  // platform/FileDialog.h
+class IWaveOutService;     // platform/WaveOut.h
 
 class IMessageBoxService {
 public:
@@ -41,6 +43,8 @@ struct Services {
     IMessageBoxService* messageBox = nullptr;
     IBeepService* beep = nullptr;
     ITimerService* timers = nullptr;
+    IFileDialogService* fileDialog = nullptr;
+    IWaveOutService* waveOut = nullptr;
 };
 
 // The services in force: the backend's real ones unless replaced.

@@ -32,6 +32,7 @@ constexpr MMRESULT MMSYSERR_NODRIVER = 6;
 constexpr MMRESULT MMSYSERR_NOMEM = 7;
 constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
 constexpr MMRESULT WAVERR_BADFORMAT = 32;
+constexpr MMRESULT WAVERR_STILLPLAYING = 33;
 constexpr MMRESULT WAVERR_UNPREPARED = 34;
 
 constexpr UINT WAVE_MAPPER = 0xFFFFFFFFu;
@@ -68,7 +69,10 @@ struct WAVEHDR {
 // The size the playback code passes where a header is involved.
 constexpr UINT kWaveHeaderSize = 32;
 
-struct WaveOutDevice;
+// Each implementation of the service derives its devices from this.
+struct WaveOutDevice {
+    virtual ~WaveOutDevice() = default;
+};
 using HWAVEOUT = WaveOutDevice*;
 
 class IWaveOutService {

@@ -3,7 +3,9 @@
 
 #include "platform/detail/Backend.h"
 #include "platform/qt/QtDialog.h"
+#include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtServices.h"
+#include "platform/qt/QtWaveOut.h"
 
 namespace sylmor::platform::detail {
 
@@ -16,7 +18,9 @@ Services BackendServices() {
     static qt::MessageBoxService messageBox;
     static qt::BeepService beep;
     static qt::TimerService timers;
-    return {&messageBox, &beep, &timers};
+    static qt::FileDialogService fileDialog;
+    static qt::WaveOutService waveOut;
+    return {&messageBox, &beep, &timers, &fileDialog, &waveOut};
 }
 
 int RunBackendApplication(int argc, char** argv, bool (*body)(void*), void* context) {

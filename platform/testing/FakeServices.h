@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/Services.h"
+#include "platform/testing/FakeFileDialog.h"
+#include "platform/testing/FakeWaveOut.h"
 
 namespace sylmor::platform::testing {
 
@@ -61,10 +63,12 @@ public:
 
 class FakeServices {
 public:
-    FakeServices() : m_scope(Services{&messageBox, &beep, &timers}) {}
+    FakeServices() : m_scope(Services{&messageBox, &beep, &timers, &fileDialog, &waveOut}) {}
     FakeMessageBox messageBox;
     FakeBeep beep;
     FakeTimers timers;
+    FakeFileDialog fileDialog;
+    FakeWaveOut waveOut;
 
 private:
     ScopedServices m_scope;

@@ -1,0 +1,23 @@
+#include "platform/testing/FakeFileDialog.h"
+
+#include "platform/detail/ChosenFileName.h"
+
+namespace sylmor::platform::testing {
+
+bool FakeFileDialog::Answer(OPENFILENAME& ofn, bool save) {
+    calls.push_back({save, ofn.hwndOwner, ofn.title, ofn.filterDescription, ofn.filterPattern,
+                     ofn.file ? *ofn.file : std::string(), ofn.Flags, ofn.defExt});
+    ofn.Flags &= ~OFN_EXTENSIONDIFFERENT;
+    std::optional<std::string> answer;
+    if (!answers.empty()) {
+        answer = answers.front();
+        answers.pop_front();
+    }
+    if (!answer) {
+        lastError = failWith;
+        return false;
+    }
+    return detail::TakeChosenName(ofn, *answer, lastError);
+}
+
+}  // namespace sylmor::platform::testing
