@@ -1,0 +1,89 @@
+// File dialogs: what happens to the chosen name, and the double.
+#include "platform/FileDialog.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Services.h"
+#include "platform/detail/ChosenFileName.h"
+#include "platform/testing/FakeServices.h"
+
+namespace sylmor::platform::testing {
+namespace {
+
+struct NameCase {
+    const char* name;
+    const char* chosen;
+    const char* defExt;
+    DWORD maxFile;
+    bool ok;
+    const char* result;
+    bool extensionDifferent;
+};
+
+class ChosenName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ChosenName, DefaultExtensionFlagAndBufferLimit) {
+    const NameCase& c = GetParam();
+    std::string file = "before";
+    OPENFILENAME ofn;
+    ofn.file = &file;
+    ofn.defExt = c.defExt;
+    ofn.nMaxFile = c.maxFile;
+    DWORD error = 12345;
+    EXPECT_EQ(detail::TakeChosenName(ofn, c.chosen, error), c.ok);
+    EXPECT_EQ(file, c.ok ? c.result : "before");
+    EXPECT_EQ(error, c.ok ? CDERR_GENERALCODES : FNERR_BUFFERTOOSMALL);
+    EXPECT_EQ((ofn.Flags & OFN_EXTENSIONDIFFERENT) != 0, c.extensionDifferent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ChosenName,
+    ::testing::Values(NameCase{"TypedWithout", "/tmp/a", "syl", 260, true, "/tmp/a.syl", false},
+                      NameCase{"TypedWith", "/tmp/a.syl", "syl", 260, true, "/tmp/a.syl", false},
+                      NameCase{"OtherCase", "/tmp/A.SYL", "syl", 260, true, "/tmp/A.SYL", false},
+                      NameCase{"Other", "/tmp/a.rng", "syl", 260, true, "/tmp/a.rng", true},
+                      NameCase{"DotInFolderOnly", "/tmp/x.d/a", "rng", 260, true, "/tmp/x.d/a.rng", false},
+                      NameCase{"NoDefault", "/tmp/a", "", 260, true, "/tmp/a", false},
+                      NameCase{"JustFits", "/tmp/a.syl", "syl", 11, true, "/tmp/a.syl", false},
+                      NameCase{"TooLong", "/tmp/a.syl", "syl", 10, false, "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FakeFileDialog, AnswersInTurnAndRecordsWhatWasAsked) {
+    FakeServices fakes;
+    fakes.fileDialog.answers = {std::string("/tmp/prog"), std::nullopt};
+    std::string file = "default.syl";
+    OPENFILENAME ofn;
+    ofn.file = &file;
+    ofn.title = "Zapisz programme";
+    ofn.filterDescription = "Pliki Sylmor (*.syl)";
+    ofn.filterPattern = "*.syl";
+    ofn.defExt = "syl";
+    ofn.Flags = OFN_OVERWRITEPROMPT;
+    EXPECT_TRUE(GetSaveFileName(ofn));
+    EXPECT_EQ(file, "/tmp/prog.syl");
+    EXPECT_FALSE(GetOpenFileName(ofn));  // the user cancels
+    EXPECT_EQ(CommDlgExtendedError(), CDERR_GENERALCODES);
+    EXPECT_EQ(file, "/tmp/prog.syl");
+    fakes.fileDialog.failWith = CDERR_INITIALIZATION;
+    EXPECT_FALSE(GetOpenFileName(ofn));  // no answers left: fails
+    EXPECT_EQ(CommDlgExtendedError(), CDERR_INITIALIZATION);
+    ASSERT_EQ(fakes.fileDialog.calls.size(), 3u);
+    EXPECT_TRUE(fakes.fileDialog.calls[0].save);
+    EXPECT_EQ(fakes.fileDialog.calls[0].offeredName, "default.syl");
+    EXPECT_EQ(fakes.fileDialog.calls[0].flags, OFN_OVERWRITEPROMPT);
+    EXPECT_FALSE(fakes.fileDialog.calls[1].save);
+    EXPECT_EQ(fakes.fileDialog.calls[1].offeredName, "/tmp/prog.syl");
+}
+
+TEST(FileDialogFunctions, WithoutAServiceTheDialogCannotStart) {
+    ScopedServices restoreAfterwards(Services{});
+    CurrentServices().fileDialog = nullptr;
+    std::string file;
+    OPENFILENAME ofn;
+    ofn.file = &file;
+    EXPECT_FALSE(GetOpenFileName(ofn));
+    EXPECT_EQ(CommDlgExtendedError(), CDERR_INITIALIZATION);
+}
+
+}  // namespace
+}  // namespace sylmor::platform::testing
