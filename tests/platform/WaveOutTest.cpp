@@ -183,7 +183,23 @@ TEST(RealWaveOut, OpensOrFailsAtOnce) {
         }
         ProcessEvents();
         EXPECT_EQ(dialog.wave, (std::vector<std::pair<UINT, LPARAM>>{{MM_WOM_OPEN, 0}}));
+        // Two tenths of a second of silence come back done, in order.
+        std::vector<char> samples[2] = {std::vector<char>(17640), std::vector<char>(17640)};
+        WAVEHDR hdr[2];
+        for (int i = 0; i < 2; ++i) {
+            hdr[i].lpData = samples[i].data();
+            hdr[i].dwBufferLength = static_cast<std::uint32_t>(samples[i].size());
+            ASSERT_EQ(waveOutPrepareHeader(device, &hdr[i], kWaveHeaderSize), MMSYSERR_NOERROR);
+            ASSERT_EQ(waveOutWrite(device, &hdr[i], kWaveHeaderSize), MMSYSERR_NOERROR);
+        }
+        for (int waited = 0; waited < 3000 && dialog.wave.size() < 3; waited += 20) ProcessEvents(20);
+        ASSERT_EQ(dialog.wave.size(), 3u);
+        EXPECT_EQ(dialog.wave[1], (std::pair<UINT, LPARAM>{MM_WOM_DONE, reinterpret_cast<LPARAM>(&hdr[0])}));
+        EXPECT_EQ(dialog.wave[2], (std::pair<UINT, LPARAM>{MM_WOM_DONE, reinterpret_cast<LPARAM>(&hdr[1])}));
+        EXPECT_EQ(waveOutWrite(device, &hdr[0], kWaveHeaderSize), MMSYSERR_NOERROR);
+        EXPECT_EQ(waveOutClose(device), WAVERR_STILLPLAYING);
         EXPECT_EQ(waveOutReset(device), MMSYSERR_NOERROR);
+        for (auto& h : hdr) EXPECT_EQ(waveOutUnprepareHeader(device, &h, kWaveHeaderSize), MMSYSERR_NOERROR);
         EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
     });
 }
