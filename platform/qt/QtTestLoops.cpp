@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <gtest/gtest.h>
 
 #include "platform/Dialog.h"
 #include "platform/WinApp.h"
@@ -32,7 +33,7 @@ QPointer<QTimer> RunWhenUp(std::function<DialogPeerImpl*()> find, std::function<
                                        poll->stop();
                                        poll->deleteLater();
                                        if (!peer) {
-                                           qWarning("sylmor tests: the expected dialog did not appear");
+                                           ADD_FAILURE() << "the expected dialog did not appear";
                                            return;
                                        }
                                        steps(peer);
@@ -71,8 +72,10 @@ void ProcessEvents(int ms) {
 
 int RunModalWith(CDialog& dialog, const std::function<void(DialogDriver&)>& steps, int timeoutMs) {
     CDialog* target = &dialog;
+    auto stepsRan = std::make_shared<bool>(false);
     QPointer<QTimer> poll = RunWhenUp([target] { return UpPeer(static_cast<DialogPeerImpl*>(target->Peer())); },
-                                      [target, steps](DialogPeerImpl*) {
+                                      [target, steps, stepsRan](DialogPeerImpl*) {
+                                          *stepsRan = true;
                                           DialogDriver driver(*target);
                                           steps(driver);
                                       },
@@ -80,7 +83,7 @@ int RunModalWith(CDialog& dialog, const std::function<void(DialogDriver&)>& step
     QTimer watchdog;
     qt::Connected(QObject::connect(&watchdog, &QTimer::timeout, &watchdog,
                                    [] {
-                                       qWarning("sylmor tests: a dialog is still open after the time allowed");
+                                       ADD_FAILURE() << "a dialog was still open after the time allowed";
                                        CloseTopModal();
                                    }),
                   "the test's watchdog");
@@ -90,6 +93,8 @@ int RunModalWith(CDialog& dialog, const std::function<void(DialogDriver&)>& step
         poll->stop();
         poll->deleteLater();
     }
+    // Steps that never ran would pass without testing anything.
+    if (!*stepsRan) ADD_FAILURE() << "the dialog ended before the steps could run (DoModal gave " << result << ")";
     return result;
 }
 
@@ -118,7 +123,7 @@ void OnNextMessageBox(const std::function<void(const std::string&, const std::st
                                        poll->stop();
                                        poll->deleteLater();
                                        if (!box) {
-                                           qWarning("sylmor tests: the expected message box did not appear");
+                                           ADD_FAILURE() << "the expected message box did not appear";
                                            return;
                                        }
                                        steps(qt::ToStdString(box->text()), qt::ToStdString(box->windowTitle()));

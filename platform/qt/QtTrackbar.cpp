@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
 
 #include "platform/qt/QtSupport.h"
 
@@ -33,6 +34,11 @@ TrackbarWidget::TrackbarWidget(int id, Notify notify, QWidget* parent)
     setSingleStep(1);
     setPageStep(0);
     setRange(0, 100);
+    // A trackbar's channel is not a level meter: no coloured part between an
+    // end and the thumb.
+    QPalette plain = palette();
+    plain.setColor(QPalette::Highlight, plain.color(QPalette::Button));
+    setPalette(plain);
     Connected(connect(this, &QAbstractSlider::actionTriggered, this, [this](int a) { OnAction(a); }),
               "a trackbar's actions");
     Connected(connect(this, &QAbstractSlider::sliderReleased, this,

@@ -81,11 +81,14 @@ void ProcessEvents(int ms = 0);
 
 // Runs dialog.DoModal() with steps called once inside its modal loop. If the
 // steps leave the dialog open, it is ended with IDCANCEL; a dialog that is
-// still open after timeoutMs is ended too, so a test cannot hang.
+// still open after timeoutMs is ended too, so a test cannot hang. A dialog that
+// never comes up (no template, ended during initialisation) and the timeout
+// are test failures, reported through GoogleTest.
 int RunModalWith(CDialog& dialog, const std::function<void(DialogDriver&)>& steps, int timeoutMs = 10000);
 
 // Schedules steps for the next dialog that will be shown modally above the
-// current one (one opened by the code under test), then returns at once.
+// current one (one opened by the code under test), then returns at once. A
+// dialog that does not appear within timeoutMs is a test failure.
 void OnNextModal(const std::function<void(DialogDriver&)>& steps, int timeoutMs = 10000);
 
 // Schedules steps for the next real message box (text, caption); the box is

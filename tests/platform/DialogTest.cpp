@@ -1,6 +1,7 @@
 // Dialogs built from templates: layout, focus, keys, commands, window menu.
 #include "platform/Dialog.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -111,6 +112,8 @@ TEST_F(MainWindowLayout, WindowMenuHasCloseAndMinimiseAndTheAppendedEntry) {
 TEST_F(ResourcesInstalled, UnknownTemplateDoesNotRun) {
     RecordingDialog dialog(4242);
     EXPECT_EQ(dialog.DoModal(), -1);
+    // Steps for a dialog that cannot come up would test nothing: that fails.
+    EXPECT_NONFATAL_FAILURE(RunModalWith(dialog, [](DialogDriver&) {}), "DoModal gave -1");
 }
 
 TEST_F(ResourcesInstalled, AboutBoxShowsItsTextAndClosesWithOk) {
@@ -271,7 +274,10 @@ TEST_F(SmallDialog, EndDialogDuringInitialisationReturnsAtOnce) {
     EXPECT_EQ(dialog.DoModal(), 77);
     EXPECT_FALSE(dialog.IsAttached());
     bool stepsRan = false;
-    EXPECT_EQ(RunModalWith(dialog, [&](DialogDriver&) { stepsRan = true; }), 77);
+    int result = 0;
+    EXPECT_NONFATAL_FAILURE(result = RunModalWith(dialog, [&](DialogDriver&) { stepsRan = true; }),
+                            "ended before the steps could run");
+    EXPECT_EQ(result, 77);
     ProcessEvents(20);  // the driver's poll must be gone with the dialog
     EXPECT_FALSE(stepsRan);
 }
@@ -304,7 +310,10 @@ TEST(RunModalWith, WatchdogClosesWhatWouldHang) {
     RecordingDialog outer{SmallTemplate()};
     RecordingDialog inner{SmallTemplate(), &outer};
     int innerResult = 0;
-    int outerResult = RunModalWith(outer, [&](DialogDriver&) { innerResult = inner.DoModal(); }, 200);
+    int outerResult = 0;
+    EXPECT_NONFATAL_FAILURE(
+        outerResult = RunModalWith(outer, [&](DialogDriver&) { innerResult = inner.DoModal(); }, 200),
+        "still open after the time allowed");
     EXPECT_EQ(innerResult, IDCANCEL);
     EXPECT_EQ(outerResult, IDCANCEL);
 }
