@@ -1,6 +1,7 @@
 // The modal-loop side of the test driver: running a dialog with scripted
 // steps, waiting for dialogs and message boxes that the code under test opens.
 #include <QApplication>
+#include <QFileDialog>
 #include <memory>
 #include <QMessageBox>
 #include <QPointer>
@@ -128,6 +129,33 @@ void OnNextMessageBox(const std::function<void(const std::string&, const std::st
                                        }
                                        steps(qt::ToStdString(box->text()), qt::ToStdString(box->windowTitle()));
                                        box->done(QMessageBox::Ok);
+                                   }),
+                  "the test's poll");
+    poll->start(2);
+}
+
+void OnNextFileDialog(const std::string& name, int timeoutMs) {
+    auto* poll = new QTimer(qApp);
+    auto elapsed = std::make_shared<int>(0);
+    qt::Connected(QObject::connect(poll, &QTimer::timeout, poll,
+                                   [poll, elapsed, name, timeoutMs] {
+                                       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                                       *elapsed += poll->interval();
+                                       if ((!dialog || !dialog->isVisible()) && *elapsed < timeoutMs) return;
+                                       poll->stop();
+                                       poll->deleteLater();
+                                       if (!dialog) {
+                                           ADD_FAILURE() << "the expected file dialog did not appear";
+                                           return;
+                                       }
+                                       if (name.empty()) {
+                                           dialog->reject();
+                                           return;
+                                       }
+                                       dialog->selectFile(qt::ToQString(name));
+                                       // accept() is the dialog's own slot, protected.
+                                       if (!QMetaObject::invokeMethod(dialog, "accept"))
+                                           ADD_FAILURE() << "the file dialog could not be accepted";
                                    }),
                   "the test's poll");
     poll->start(2);

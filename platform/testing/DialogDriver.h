@@ -96,6 +96,10 @@ void OnNextModal(const std::function<void(DialogDriver&)>& steps, int timeoutMs 
 void OnNextMessageBox(const std::function<void(const std::string& text, const std::string& caption)>& steps,
                       int timeoutMs = 10000);
 
+// Schedules an answer for the next real file dialog: the name is typed into
+// it and accepted, or an empty name cancels it. Returns at once.
+void OnNextFileDialog(const std::string& name, int timeoutMs = 10000);
+
 // Creates the offscreen application if there is none.
 void EnsureApplication();
 

@@ -5,7 +5,11 @@
 
 #include "platform/Services.h"
 #include "platform/detail/ChosenFileName.h"
+#include "RecordingDialog.h"
+#include "platform/testing/DialogDriver.h"
 #include "platform/testing/FakeServices.h"
+
+#include <filesystem>
 
 namespace sylmor::platform::testing {
 namespace {
@@ -83,6 +87,32 @@ TEST(FileDialogFunctions, WithoutAServiceTheDialogCannotStart) {
     ofn.file = &file;
     EXPECT_FALSE(GetOpenFileName(ofn));
     EXPECT_EQ(CommDlgExtendedError(), CDERR_INITIALIZATION);
+}
+
+// The real dialogs, answered through the driver.
+TEST(RealFileDialog, SaveAddsTheDefaultExtensionAndCancelReportsNoError) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "sylmor-file-dialog-test";
+    std::filesystem::create_directories(folder);
+    RecordingDialog window{SmallTemplate()};
+    RunModalWith(window, [&](DialogDriver&) {
+        std::string file;
+        OPENFILENAME ofn;
+        ofn.hwndOwner = &window;
+        ofn.file = &file;
+        ofn.title = "Zapisz";
+        ofn.filterDescription = "Pliki Sylmor (*.syl)";
+        ofn.filterPattern = "*.syl";
+        ofn.defExt = "syl";
+        OnNextFileDialog((folder / "programme").string());
+        EXPECT_TRUE(GetSaveFileName(ofn));
+        EXPECT_EQ(file, (folder / "programme.syl").string());
+        EXPECT_FALSE(ofn.Flags & OFN_EXTENSIONDIFFERENT);
+        OnNextFileDialog("");
+        EXPECT_FALSE(GetOpenFileName(ofn));
+        EXPECT_EQ(CommDlgExtendedError(), CDERR_GENERALCODES);
+        EXPECT_EQ(file, (folder / "programme.syl").string());
+    });
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
