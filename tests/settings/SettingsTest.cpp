@@ -160,6 +160,7 @@ TEST_F(Settings, DialogOpensWithTheLimitsInHertzAndTheSidesOverADisabledWindow)
         },
         [&](DialogDriver& r) {
             EXPECT_FALSE(main.IsWindowEnabled());
+            EXPECT_EQ(r.Title(), "Zakresy suwaków");
             EXPECT_EQ(r.Text(1063), "123,4");
             EXPECT_EQ(r.Text(1064), "500");
             EXPECT_EQ(r.Text(1065), "0,29");
