@@ -26,7 +26,14 @@ void CDataExchange::Fail(const std::string& message) {
     if (m_failed) return;
     m_failed = true;
     MessageBox(m_pDlgWnd, message, AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
-    if (CWnd* control = m_pDlgWnd->GetDlgItem(m_lastControl)) m_pDlgWnd->GotoDlgCtrl(control);
+    CWnd* control = m_pDlgWnd->GetDlgItem(m_lastControl);
+    auto* window = static_cast<detail::DialogPeer*>(m_pDlgWnd->Peer());
+    if (!control || !window) return;
+    // The control that took the focus meanwhile gives it back without a
+    // report, or leaving it would refuse the same entry once more.
+    window->SetQuietFocus(true);
+    m_pDlgWnd->GotoDlgCtrl(control);
+    window->SetQuietFocus(false);
 }
 
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {

@@ -71,6 +71,9 @@ public:
     virtual void Minimize() = 0;
     virtual void Restore() = 0;
     virtual void SetIcon(HICON icon, bool big) = 0;
+    // While set, controls that lose the focus do not report it: the framework
+    // is moving the focus back after a refused entry.
+    virtual void SetQuietFocus(bool quiet) = 0;
     // The backend's own window object, for the backend's services.
     virtual void* NativeWindow() = 0;
 };

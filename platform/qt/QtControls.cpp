@@ -43,7 +43,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::FocusOut) {
             auto reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            bool quiet = static_cast<QWidget*>(watched)->window()->property(kQuietFocusProperty).toBool();
+            if (!quiet && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
                 int id = m_id;
                 Notify notify = m_notify;
                 bool queued = QMetaObject::invokeMethod(

@@ -12,6 +12,9 @@
 
 namespace sylmor::platform::qt {
 
+// Set on a dialog window while focus changes there are not to be reported.
+inline constexpr char kQuietFocusProperty[] = "sylmorQuietFocus";
+
 // How a control reports to its dialog: a window message for the dialog.
 using Notify = std::function<void(UINT msg, WPARAM wParam, LPARAM lParam)>;
 

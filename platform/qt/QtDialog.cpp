@@ -248,6 +248,11 @@ bool DialogPeerImpl::Post(UINT msg, WPARAM wParam, LPARAM lParam) {
     return true;
 }
 
+void DialogPeerImpl::SetQuietFocus(bool quiet) {
+    // A dynamic property: setProperty reports false for those by design.
+    m_widget->setProperty(kQuietFocusProperty, quiet);
+}
+
 void DialogPeerImpl::SetFocus() { m_widget->activateWindow(); }
 bool DialogPeerImpl::HasFocus() const { return m_widget->isActiveWindow(); }
 void DialogPeerImpl::SetText(const std::string& text) { m_widget->setWindowTitle(ToQString(text)); }

@@ -60,6 +60,7 @@ public:
     void Minimize() override;
     void Restore() override;
     void SetIcon(HICON icon, bool big) override;
+    void SetQuietFocus(bool quiet) override;
     void* NativeWindow() override { return m_widget.get(); }
 
     // For the widget and the test driver.

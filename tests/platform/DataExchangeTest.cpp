@@ -168,6 +168,47 @@ TEST_F(DataExchange, TypedTextSurvivesALoadOnlyWhenNothingIsWritten) {
     });
 }
 
+// A box that reads the window when it is left, as the duration box does: a
+// refused entry is reported once and the focus goes back, with no second
+// report from the control that had taken the focus meanwhile.
+class ReadOnLeave : public RecordingDialog {
+public:
+    ReadOnLeave() : RecordingDialog(SmallTemplate()) {
+        exchange = [this](CDataExchange* pDX) {
+            DDX_Text(pDX, 10, first);
+            DDX_Text(pDX, 11, duration);
+            DDV_MinMaxUInt(pDX, duration, 1, 999999);
+        };
+        MapCommandRange(EN_KILLFOCUS, 10, 11, &ReadOnLeave::OnLeave);
+    }
+    double first = 0;
+    UINT duration = 30;
+    int leaves = 0;
+
+private:
+    void OnLeave(UINT) {
+        ++leaves;
+        UpdateData(TRUE);
+    }
+};
+
+TEST(DataExchangeOnLeave, RefusedEntryIsReportedOnceAndKeepsTheFocus) {
+    FakeServices fakes;
+    ReadOnLeave dialog;
+    RunModalWith(dialog, [&](DialogDriver& d) {
+        d.Type(11, "0");
+        d.Focus(20);
+        EXPECT_EQ(dialog.duration, 0u);
+        EXPECT_TRUE(d.HasFocus(11));
+        ProcessEvents(20);
+        EXPECT_EQ(fakes.messageBox.calls.size(), 1u);
+        d.Focus(10);  // leaving again reports again
+        EXPECT_EQ(fakes.messageBox.calls.size(), 2u);
+        EXPECT_TRUE(d.HasFocus(11));
+    });
+    EXPECT_EQ(dialog.leaves, 3);  // box 10, where the focus started, then box 11 twice
+}
+
 TEST(DataExchangeWithoutWindow, DoesNothingAndSucceeds) {
     FakeServices fakes;
     RecordingDialog dialog{SmallTemplate()};
