@@ -56,9 +56,11 @@ void CToneDlg::OnOK()
     if (waveOutOpen(&m_hWaveOut, WAVE_MAPPER, &kFormat, this, CALLBACK_WINDOW) !=
         MMSYSERR_NOERROR) {
         m_hWaveOut = nullptr;
-        MessageBox("Nie mogę otworzyć urządzenia WAVE_MAPPER !!!", "Info", MB_OK);
+        // The countdown stops before the message: it would otherwise run on
+        // behind the open message box with nothing playing.
         FreeTables();
-        KillTimer(kCountdownTimer);
+        KillTimer(kCountdownTimer);  // the message below is the one that matters
+        MessageBox("Nie mogę otworzyć urządzenia WAVE_MAPPER !!!", "Info", MB_OK);
         return;
     }
     // Generator 1 keeps the value its box shows rather than being read back

@@ -226,6 +226,10 @@ TEST_F(PlaybackTest, NoTimerMeansNoPlay)
 TEST_F(PlaybackTest, NoDeviceFreesTheTablesAndStopsTheTimer)
 {
     FailNth("open", 1);
+    bool timerRanBehindTheMessage = true;
+    fakes.messageBox.whileOpen = [&](const auto&) {
+        timerRanBehindTheMessage = fakes.timers.IsRunning(&dialog, kTimer);
+    };
     Run([&](CToneDlg& w, DialogDriver& d) {
         Play(d);
         EXPECT_EQ(w.m_playing, 0);
@@ -239,6 +243,7 @@ TEST_F(PlaybackTest, NoDeviceFreesTheTablesAndStopsTheTimer)
         EXPECT_EQ(w.m_playing, 1);
     });
     EXPECT_EQ(Texts(), std::vector<std::string>{"Nie mogę otworzyć urządzenia WAVE_MAPPER !!! | Info"});
+    EXPECT_FALSE(timerRanBehindTheMessage);
 }
 
 // Fails the nth heap allocation of samples, counting from the first table.
