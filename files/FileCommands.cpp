@@ -1,0 +1,49 @@
+#include "files/FileCommands.h"
+
+#include "platform/Wnd.h"
+
+namespace sylmor {
+
+using namespace platform;
+
+const FileKind kProgrammeFiles = {"Pliki Sylmor (*.syl)", "*.syl", "syl"};
+const FileKind kRangeFiles = {"Zakresy suwaków (*.rng)", "*.rng", "rng"};
+
+OPENFILENAME FileDialogFor(CWnd* owner, const FileKind& kind, std::string& name, const char* title,
+                           DWORD flags)
+{
+    OPENFILENAME ofn;
+    ofn.hwndOwner = owner;
+    ofn.filterDescription = kind.filter;
+    ofn.filterPattern = kind.pattern;
+    ofn.nFilterIndex = 1;
+    ofn.file = &name;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.title = title;
+    ofn.Flags = flags;
+    ofn.defExt = kind.extension;
+    return ofn;
+}
+
+bool ChooseFile(CWnd* owner, OPENFILENAME& ofn, bool save)
+{
+    const BOOL chosen = save ? GetSaveFileName(ofn) : GetOpenFileName(ofn);
+    if (!chosen) {
+        if (CommDlgExtendedError() != 0)
+            owner->MessageBox("Wystąpił błąd !!!", "Uwaga !!!", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (ofn.Flags & OFN_EXTENSIONDIFFERENT) {
+        owner->MessageBox("Nieprawidłowa nazwa pliku !", "I jak ?", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+void ReportFileStatus(CWnd* owner, FileStatus status)
+{
+    const FileMessage message = MessageFor(status);
+    owner->MessageBox(message.text, message.caption, MB_OK | MB_ICONERROR);
+}
+
+}  // namespace sylmor

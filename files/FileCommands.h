@@ -1,0 +1,32 @@
+// What the window commands that load and save files share: the file dialog's
+// settings, its failures, and the messages for a file that went wrong.
+#pragma once
+
+#include <string>
+
+#include "files/FileStatus.h"
+#include "platform/FileDialog.h"
+
+namespace sylmor {
+
+struct FileKind {
+    const char* filter;     // "Pliki Sylmor (*.syl)"
+    const char* pattern;    // "*.syl"
+    const char* extension;  // "syl"
+};
+
+extern const FileKind kProgrammeFiles;
+extern const FileKind kRangeFiles;
+
+// One filter entry, the caller's name buffer, a title and flags.
+platform::OPENFILENAME FileDialogFor(platform::CWnd* owner, const FileKind& kind, std::string& name,
+                                     const char* title, platform::DWORD flags);
+
+// False when no usable name came back; the user has been told why, unless
+// they cancelled.
+bool ChooseFile(platform::CWnd* owner, platform::OPENFILENAME& ofn, bool save);
+
+// The message box for a failed read or write.
+void ReportFileStatus(platform::CWnd* owner, FileStatus status);
+
+}  // namespace sylmor
