@@ -13,15 +13,6 @@
 namespace sylmor::platform::qt {
 namespace {
 
-QWidget* OwnerWindow(CWnd* owner) {
-    detail::WindowPeer* peer = owner ? owner->Peer() : nullptr;
-    if (!peer) return nullptr;
-    if (peer->Kind() == ControlKind::Dialog)
-        return static_cast<QWidget*>(static_cast<detail::DialogPeer*>(peer)->NativeWindow());
-    QWidget* control = static_cast<ControlPeer*>(peer)->Widget();
-    return control ? control->window() : nullptr;
-}
-
 QString Filter(const OPENFILENAME& ofn) {
     QString description = ToQString(ofn.filterDescription);
     QString pattern = ToQString(ofn.filterPattern);

@@ -12,15 +12,6 @@
 namespace sylmor::platform::qt {
 namespace {
 
-QWidget* WindowOf(CWnd* owner) {
-    detail::WindowPeer* peer = owner ? owner->Peer() : nullptr;
-    if (!peer) return nullptr;
-    if (peer->Kind() == ControlKind::Dialog)
-        return static_cast<QWidget*>(static_cast<detail::DialogPeer*>(peer)->NativeWindow());
-    QWidget* control = static_cast<ControlPeer*>(peer)->Widget();
-    return control ? control->window() : nullptr;
-}
-
 QMessageBox::Icon IconFor(UINT flags) {
     switch (flags & MB_ICONMASK) {
     case MB_ICONERROR: return QMessageBox::Critical;
@@ -37,7 +28,7 @@ int MessageBoxService::Show(CWnd* owner, const std::string& text, const std::str
     if (!qApp) return 0;
     bool okCancel = (flags & MB_TYPEMASK) == MB_OKCANCEL;
     QMessageBox box(IconFor(flags), ToQString(caption), ToQString(text),
-                    okCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok, WindowOf(owner));
+                    okCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok, OwnerWindow(owner));
     if (QAbstractButton* cancel = box.button(QMessageBox::Cancel)) cancel->setText(QStringLiteral("Anuluj"));
     int answer = box.exec();
     return okCancel && answer == QMessageBox::Cancel ? IDCANCEL : IDOK;

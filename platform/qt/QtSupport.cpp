@@ -2,6 +2,11 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QWidget>
+
+#include "platform/Wnd.h"
+#include "platform/detail/Peers.h"
+#include "platform/qt/QtControls.h"
 
 namespace sylmor::platform::qt {
 
@@ -60,6 +65,15 @@ QString WithoutMnemonics(const QString& text) {
         result += text[i];
     }
     return result;
+}
+
+QWidget* OwnerWindow(CWnd* owner) {
+    detail::WindowPeer* peer = owner ? owner->Peer() : nullptr;
+    if (!peer) return nullptr;
+    if (peer->Kind() == ControlKind::Dialog)
+        return static_cast<QWidget*>(static_cast<detail::DialogPeer*>(peer)->NativeWindow());
+    QWidget* control = static_cast<ControlPeer*>(peer)->Widget();
+    return control ? control->window() : nullptr;
 }
 
 }  // namespace sylmor::platform::qt

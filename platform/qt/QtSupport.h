@@ -13,6 +13,12 @@
 #include "platform/DialogUnits.h"
 #include "platform/Resources.h"
 
+class QWidget;
+
+namespace sylmor::platform {
+class CWnd;
+}
+
 namespace sylmor::platform::qt {
 
 inline QString ToQString(const std::string& utf8) {
@@ -37,5 +43,9 @@ inline bool Connected(const QMetaObject::Connection& connection, const char* wha
 
 // A static's text with '&' mnemonics removed ("&&" stays one '&').
 QString WithoutMnemonics(const QString& text);
+
+// The top-level window of a dialog or of a control's dialog, as the parent
+// of a box or file dialog it owns; null for none.
+QWidget* OwnerWindow(CWnd* owner);
 
 }  // namespace sylmor::platform::qt
