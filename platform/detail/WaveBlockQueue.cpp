@@ -23,15 +23,15 @@ MMRESULT WaveBlockQueue::Write(WAVEHDR* header, UINT size) {
     if (!Valid(header, size)) return MMSYSERR_INVALPARAM;
     if (!(header->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
     if (header->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+    if (!m_queue.PushBack(header)) return MMSYSERR_NOMEM;
     header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
-    m_queue.push_back(header);
     return MMSYSERR_NOERROR;
 }
 
 WAVEHDR* WaveBlockQueue::FinishFront() {
-    if (m_queue.empty()) return nullptr;
-    WAVEHDR* header = m_queue.front();
-    m_queue.pop_front();
+    if (m_queue.Empty()) return nullptr;
+    WAVEHDR* header = m_queue.Front();
+    m_queue.PopFront();
     header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
     return header;
 }

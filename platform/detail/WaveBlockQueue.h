@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <vector>
 
 #include "platform/WaveOut.h"
+#include "platform/detail/FixedQueue.h"
 
 namespace sylmor::platform::detail {
 
@@ -14,7 +14,8 @@ class WaveBlockQueue {
 public:
     MMRESULT Prepare(WAVEHDR* header, UINT size);
     MMRESULT Unprepare(WAVEHDR* header, UINT size);
-    // Appends a prepared block that is not queued already.
+    // Appends a prepared block that is not queued already; MMSYSERR_NOMEM
+    // when kCapacity blocks are queued.
     MMRESULT Write(WAVEHDR* header, UINT size);
 
     // The oldest block, marked done and taken off; null when there is none.
@@ -22,12 +23,14 @@ public:
     // Every block, oldest first, marked done and taken off.
     std::vector<WAVEHDR*> FinishAll();
 
-    std::size_t Size() const { return m_queue.size(); }
-    bool Empty() const { return m_queue.empty(); }
+    std::size_t Size() const { return m_queue.Size(); }
+    bool Empty() const { return m_queue.Empty(); }
     WAVEHDR* At(std::size_t i) const { return m_queue[i]; }
 
+    static constexpr std::size_t kCapacity = 64;
+
 private:
-    std::deque<WAVEHDR*> m_queue;
+    FixedQueue<WAVEHDR*, kCapacity> m_queue;
 };
 
 }  // namespace sylmor::platform::detail

@@ -7,9 +7,9 @@
 #include <QMediaDevices>
 #include <QTimer>
 #include <algorithm>
-#include <deque>
 
 #include "platform/Wnd.h"
+#include "platform/detail/FixedQueue.h"
 #include "platform/detail/WaveBlockQueue.h"
 #include "platform/qt/QtSupport.h"
 
@@ -41,7 +41,7 @@ public:
         m_out = m_sink.start();
         m_writeBlock = m_writeOffset = 0;
         m_written = 0;
-        m_ends.clear();
+        m_ends.Clear();
         for (WAVEHDR* header : queue.FinishAll()) Done(header);
         return m_out != nullptr;
     }
@@ -65,14 +65,14 @@ private:
                 left -= w;
             }
             if (left <= 0) {
-                m_ends.push_back(m_written);
+                m_ends.PushBack(m_written);  // room for every block the queue can hold
                 ++m_writeBlock;
                 m_writeOffset = 0;
             }
         }
         const qint64 played = m_sink.processedUSecs() * m_bytesPerSecond / 1000000;
-        while (!m_ends.empty() && (m_ends.front() <= played || m_sink.state() == QAudio::IdleState)) {
-            m_ends.pop_front();
+        while (!m_ends.Empty() && (m_ends.Front() <= played || m_sink.state() == QAudio::IdleState)) {
+            m_ends.PopFront();
             --m_writeBlock;
             if (WAVEHDR* header = queue.FinishFront()) Done(header);
         }
@@ -85,7 +85,8 @@ private:
     qint64 m_bytesPerSecond;
     std::size_t m_writeBlock = 0, m_writeOffset = 0;
     qint64 m_written = 0;
-    std::deque<qint64> m_ends;  // byte count at the end of each block written out
+    // Byte count at the end of each block written out.
+    detail::FixedQueue<qint64, detail::WaveBlockQueue::kCapacity> m_ends;
 };
 
 WaveOutService::WaveOutService() = default;

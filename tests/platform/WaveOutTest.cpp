@@ -35,6 +35,26 @@ TEST(WaveBlockQueue, HeaderFlagsFollowPrepareWriteFinishUnprepare) {
     EXPECT_EQ(queue.FinishFront(), nullptr);
 }
 
+TEST(WaveBlockQueue, KeepsOrderAroundItsFixedRoomAndRefusesBeyondIt) {
+    // Fixed room, so that queueing while playing never allocates.
+    WaveBlockQueue queue;
+    std::vector<WAVEHDR> headers(WaveBlockQueue::kCapacity + 1);
+    for (auto& h : headers) queue.Prepare(&h, kWaveHeaderSize);
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < WaveBlockQueue::kCapacity; ++i)
+            ASSERT_EQ(queue.Write(&headers[i], kWaveHeaderSize), MMSYSERR_NOERROR) << i;
+        EXPECT_EQ(queue.Write(&headers.back(), kWaveHeaderSize), MMSYSERR_NOMEM);
+        EXPECT_EQ(headers.back().dwFlags & WHDR_INQUEUE, 0u);
+        // Half out and in again, so the next round starts mid-way round the room.
+        for (std::size_t i = 0; i < WaveBlockQueue::kCapacity / 2; ++i) ASSERT_EQ(queue.FinishFront(), &headers[i]);
+        for (std::size_t i = 0; i < WaveBlockQueue::kCapacity / 2; ++i)
+            ASSERT_EQ(queue.Write(&headers[i], kWaveHeaderSize), MMSYSERR_NOERROR);
+        for (std::size_t i = WaveBlockQueue::kCapacity / 2; i < WaveBlockQueue::kCapacity; ++i)
+            ASSERT_EQ(queue.At(i - WaveBlockQueue::kCapacity / 2), &headers[i]);
+        queue.FinishAll();
+    }
+}
+
 TEST(WaveBlockQueue, RefusesMissingOrShortHeaders) {
     WaveBlockQueue queue;
     WAVEHDR a;
