@@ -1,0 +1,597 @@
+// A new user's first run: a default programme in the current folder, the
+// window comes up, Enter plays, Esc closes. What reaches the sound server must
+// be, sample for sample, what sylmor-render writes for the same programme.
+//
+// Everything runs on servers of its own: PulseAudio with a null sink (its
+// monitor is recorded with parec) and Xvfb (keys come from xdotool).
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/ProgrammeFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Frames = std::vector<std::uint32_t>;  // one s16le stereo frame each
+
+constexpr int kRate = 44100;
+constexpr const char* kSink = "sylmor_e2e";
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The end of a log, for a failure message.
+std::string Tail(const fs::path& path, std::size_t chars = 1500)
+{
+    std::string text = ReadText(path);
+    if (text.size() > chars)
+        text = "..." + text.substr(text.size() - chars);
+    return text.empty() ? "(empty)" : text;
+}
+
+std::string FindOnPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        if (dir.empty())
+            continue;
+        const fs::path candidate = fs::path(dir) / name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+    }
+    return {};
+}
+
+// A child in a process group of its own, so that whatever it starts goes
+// down with it.
+class Child {
+public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { Kill(); }
+
+    // `passFd`, when given, is the child's descriptor 3.
+    std::string Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                      const fs::path& cwd, const fs::path& out, const fs::path& err, int passFd = -1)
+    {
+        m_name = fs::path(args.at(0)).filename().string();
+        m_err = err;
+        std::vector<char*> argv, envp;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        for (const auto& e : env)
+            envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (passFd >= 0)
+            posix_spawn_file_actions_adddup2(&actions, passFd, 3);
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        posix_spawnattr_setpgroup(&attr, 0);
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setsigdefault(&attr, &all);
+        const int rc = posix_spawn(&m_pid, args[0].c_str(), &actions, &attr, argv.data(), envp.data());
+        posix_spawnattr_destroy(&attr);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) {
+            m_pid = -1;
+            return "cannot start " + args[0] + ": " + std::strerror(rc);
+        }
+        return {};
+    }
+
+    bool Running() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
+
+    // The wait status once the child has ended within `timeout`.
+    std::optional<int> Wait(std::chrono::milliseconds timeout)
+    {
+        if (m_pid <= 0)
+            return m_status;
+        const auto end = Clock::now() + timeout;
+        for (;;) {
+            int status = 0;
+            const pid_t r = waitpid(m_pid, &status, WNOHANG);
+            if (r == m_pid) {
+                m_pid = -1;
+                m_status = status;
+                return status;
+            }
+            if (r < 0) {
+                m_pid = -1;
+                return std::nullopt;
+            }
+            if (Clock::now() >= end)
+                return std::nullopt;
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+
+    // Asks the whole group to end, then forces it.
+    void Kill(int first = SIGTERM)
+    {
+        if (m_pid <= 0)
+            return;
+        const pid_t group = m_pid;
+        kill(-group, first);
+        if (!Wait(3000ms)) {
+            kill(-group, SIGKILL);
+            Wait(3000ms);
+        }
+        // Grandchildren outlive a leader that went first.
+        kill(-group, SIGKILL);
+    }
+
+    std::string Describe() const
+    {
+        std::ostringstream text;
+        text << m_name;
+        if (m_status) {
+            if (WIFEXITED(*m_status))
+                text << " (exited with code " << WEXITSTATUS(*m_status) << ")";
+            else if (WIFSIGNALED(*m_status))
+                text << " (killed by signal " << WTERMSIG(*m_status) << ")";
+        }
+        text << ", its errors:\n" << Tail(m_err);
+        return text.str();
+    }
+
+private:
+    std::string m_name;
+    fs::path m_err;
+    pid_t m_pid = -1;
+    std::optional<int> m_status;
+};
+
+std::string ExitText(int status)
+{
+    if (WIFEXITED(status))
+        return "exit code " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "signal " + std::to_string(WTERMSIG(status));
+    return "status " + std::to_string(status);
+}
+
+bool CanConnect(const fs::path& socketPath)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+}
+
+Frames ReadFrames(const fs::path& path, std::uintmax_t from = 0)
+{
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from));
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Frames frames(bytes.size() / 4);
+    std::memcpy(frames.data(), bytes.data(), frames.size() * 4);
+    return frames;
+}
+
+// The sample data of a 16-bit 44.1 kHz stereo PCM wave file.
+std::string ReadWave(const fs::path& path, Frames& frames)
+{
+    const std::string file = ReadText(path);
+    auto le = [&](std::size_t at, int size) {
+        std::uint32_t v = 0;
+        for (int i = size - 1; i >= 0; --i)
+            v = v << 8 | static_cast<unsigned char>(file[at + static_cast<std::size_t>(i)]);
+        return v;
+    };
+    if (file.size() < 12 || file.compare(0, 4, "RIFF") != 0 || file.compare(8, 4, "WAVE") != 0)
+        return "not a RIFF/WAVE file";
+    bool format = false;
+    for (std::size_t at = 12; at + 8 <= file.size();) {
+        const std::string id = file.substr(at, 4);
+        const std::size_t size = le(at + 4, 4);
+        const std::size_t body = at + 8;
+        if (id == "fmt ") {
+            if (size < 16 || body + 16 > file.size())
+                return "short fmt chunk";
+            if (le(body, 2) != 1 || le(body + 2, 2) != 2 || le(body + 4, 4) != kRate || le(body + 14, 2) != 16)
+                return "not 16-bit 44100 Hz stereo PCM";
+            format = true;
+        } else if (id == "data") {
+            if (!format)
+                return "data before fmt";
+            const std::size_t n = std::min(size, file.size() - body) / 4;
+            frames.resize(n);
+            std::memcpy(frames.data(), file.data() + body, n * 4);
+            return {};
+        }
+        at = body + size + (size & 1);
+    }
+    return "no data chunk";
+}
+
+// Every offset at which `probe` stands in `stream`.
+std::vector<std::size_t> FindAll(const Frames& stream, const std::uint32_t* probe, std::size_t n)
+{
+    std::vector<std::size_t> found;
+    for (std::size_t at = 0; at + n <= stream.size(); ++at)
+        if (stream[at] == probe[0] && std::equal(probe, probe + n, stream.begin() + static_cast<std::ptrdiff_t>(at)))
+            found.push_back(at);
+    return found;
+}
+
+std::string Seconds(std::size_t frames)
+{
+    std::ostringstream text;
+    text.precision(3);
+    text << std::fixed << static_cast<double>(frames) / kRate << " s";
+    return text.str();
+}
+
+class PlayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/sylmor-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr) << "creating a temporary folder: " << std::strerror(errno);
+        m_root = pattern;
+        m_run = m_root / "run";  // XDG_RUNTIME_DIR and HOME, mode 0700 as both expect
+        m_work = m_root / "work";
+        m_logs = m_root / "logs";
+        fs::create_directory(m_run);
+        fs::permissions(m_run, fs::perms::owner_all, fs::perm_options::replace);
+        fs::create_directory(m_work);
+        fs::create_directory(m_logs);
+    }
+
+    void TearDown() override
+    {
+        m_sylmor.Kill();
+        m_parec.Kill(SIGINT);
+        m_xvfb.Kill();
+        m_pulse.Kill();
+        if (HasFailure()) {
+            std::cout << "Files of the failed run kept in " << m_root << "\n";
+        } else {
+            std::error_code ignored;
+            fs::remove_all(m_root, ignored);
+        }
+    }
+
+    std::vector<std::string> Env() const
+    {
+        const char* path = std::getenv("PATH");
+        std::vector<std::string> env = {
+            std::string("PATH=") + (path ? path : "/usr/local/bin:/usr/bin:/bin"),
+            "HOME=" + m_run.string(),
+            "XDG_RUNTIME_DIR=" + m_run.string(),
+            "PULSE_RUNTIME_PATH=" + (m_run / "pulse").string(),
+            "LANG=C.UTF-8",
+            "QT_QPA_PLATFORM=xcb",
+        };
+        if (!m_display.empty())
+            env.push_back("DISPLAY=" + m_display);
+        if (m_pulseReady)
+            env.push_back("PULSE_SERVER=unix:" + (m_run / "pulse" / "native").string());
+        return env;
+    }
+
+    // Runs a short command to its end; its output comes back in `out`.
+    std::string Run(const std::vector<std::string>& args, std::chrono::milliseconds timeout, std::string* out = nullptr)
+    {
+        const std::string name = fs::path(args[0]).filename().string() + "-" + std::to_string(++m_runs);
+        Child child;
+        if (std::string e = child.Start(args, Env(), m_work, m_logs / (name + ".out"), m_logs / (name + ".err")); !e.empty())
+            return e;
+        std::string command;
+        for (const auto& a : args)
+            command += (command.empty() ? "" : " ") + a;
+        const std::optional<int> status = child.Wait(timeout);
+        if (!status) {
+            child.Kill();
+            return "`" + command + "` did not finish within " + std::to_string(timeout.count()) + " ms";
+        }
+        if (out)
+            *out = ReadText(m_logs / (name + ".out"));
+        if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+            return "`" + command + "` ended with " + ExitText(*status) + ": " + Tail(m_logs / (name + ".err"));
+        return {};
+    }
+
+    std::string Tool(const std::string& name, const std::string& package)
+    {
+        const std::string found = FindOnPath(name);
+        if (found.empty())
+            ADD_FAILURE() << name << " is not installed (Debian package " << package
+                          << "; `./setup.sh test` installs it)";
+        return found;
+    }
+
+    std::string StartPulseAudio()
+    {
+        const fs::path socket = m_run / "pulse" / "native";
+        if (std::string e = m_pulse.Start({m_tools.pulseaudio, "-n", "--daemonize=no", "--exit-idle-time=-1",
+                                           "--disallow-exit", "--log-target=stderr",
+                                           std::string("-Lmodule-null-sink sink_name=") + kSink +
+                                               " rate=44100 format=s16le channels=2",
+                                           "-Lmodule-native-protocol-unix"},
+                                          Env(), m_run, m_logs / "pulseaudio.out", m_logs / "pulseaudio.err");
+            !e.empty())
+            return e;
+        const auto end = Clock::now() + 10s;
+        while (!CanConnect(socket)) {
+            if (m_pulse.Wait(0ms))
+                return "it ended before taking connections: " + m_pulse.Describe();
+            if (Clock::now() >= end)
+                return "no connection on " + socket.string() + " within 10 s: " + m_pulse.Describe();
+            std::this_thread::sleep_for(20ms);
+        }
+        m_pulseReady = true;
+        return {};
+    }
+
+    // Xvfb takes the first free display itself and names it once it accepts
+    // connections.
+    std::string StartXvfb()
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return std::string("pipe: ") + std::strerror(errno);
+        // Kept above 3 so that handing it over as descriptor 3 is a real dup.
+        const int writeFd = fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
+        close(fds[1]);
+        std::string e = m_xvfb.Start({m_tools.xvfb, "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
+                                      "tcp", "-noreset"},
+                                     Env(), m_run, m_logs / "xvfb.out", m_logs / "xvfb.err", writeFd);
+        close(writeFd);
+        std::string number;
+        const auto end = Clock::now() + 10s;
+        while (e.empty()) {
+            pollfd p{fds[0], POLLIN, 0};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            if (left <= 0) {
+                e = "no display number within 10 s: " + m_xvfb.Describe();
+                break;
+            }
+            if (poll(&p, 1, static_cast<int>(left)) <= 0)
+                continue;
+            char c;
+            if (read(fds[0], &c, 1) != 1) {
+                m_xvfb.Wait(1000ms);
+                e = "it ended without naming a display: " + m_xvfb.Describe();
+                break;
+            }
+            if (c == '\n')
+                break;
+            number += c;
+        }
+        close(fds[0]);
+        if (e.empty())
+            m_display = ":" + number;
+        return e;
+    }
+
+    // Waits until the recording has grown by one block of sound that is not
+    // silence, counting from byte `from`.
+    std::string WaitForSound(std::uintmax_t from, std::chrono::milliseconds timeout)
+    {
+        const fs::path rec = m_logs / "recording.raw";
+        const auto end = Clock::now() + timeout;
+        for (;;) {
+            const Frames frames = ReadFrames(rec, from);
+            if (std::any_of(frames.begin(), frames.end(), [](std::uint32_t f) { return f != 0; }))
+                return {};
+            if (!m_parec.Running() || m_parec.Wait(0ms))
+                return "parec ended: " + m_parec.Describe();
+            if (Clock::now() >= end)
+                return "only silence (" + Seconds(frames.size()) + " of it) within " +
+                       std::to_string(timeout.count()) + " ms";
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+
+    struct Tools {
+        std::string pulseaudio, xvfb, xdotool, parec;
+    } m_tools;
+
+    fs::path m_root, m_run, m_work, m_logs;
+    std::string m_display;
+    bool m_pulseReady = false;
+    int m_runs = 0;
+    Child m_pulse, m_xvfb, m_parec, m_sylmor;
+};
+
+TEST_F(PlayTest, EnterPlaysWhatTheRendererWritesAndEscCloses)
+{
+    m_tools = {Tool("pulseaudio", "pulseaudio"), Tool("Xvfb", "xvfb"), Tool("xdotool", "xdotool"),
+               Tool("parec", "pulseaudio-utils")};
+    if (HasFailure())
+        return;
+
+    // Three generators at frequencies whose loops share no short period, so
+    // the stream does not repeat within the rendered ten seconds and a heard
+    // stretch has one place in it.
+    {
+        sylmor::ToneState state;
+        state.ApplyBuiltInDefaults();
+        const double freq[3] = {173.3, 231.7, 389.1};
+        const double diff[3] = {7.3, 11.9, 4.7};
+        const std::uint16_t volume[3] = {60, 45, 70};
+        const std::int8_t side[3] = {1, -1, 1};
+        for (int g = 0; g < 3; ++g) {
+            state.m_genOn[g] = 1;
+            state.m_freq[g] = freq[g];
+            state.m_diff[g] = diff[g];
+            state.m_volume[g] = volume[g];
+            state.m_side[g] = side[g];
+        }
+        state.m_duration = 10;
+        ASSERT_EQ(sylmor::WriteProgramme((m_work / "default.syl").string(), sylmor::CaptureProgramme(state)),
+                  sylmor::FileStatus::Ok)
+            << "writing default.syl";
+    }
+
+    if (std::string e = StartPulseAudio(); !e.empty())
+        FAIL() << "starting PulseAudio: " << e;
+    if (std::string e = StartXvfb(); !e.empty())
+        FAIL() << "starting Xvfb: " << e;
+
+    if (std::string e = m_sylmor.Start({SYLMOR_EXE}, Env(), m_work, m_logs / "sylmor.out", m_logs / "sylmor.err");
+        !e.empty())
+        FAIL() << "starting sylmor: " << e;
+
+    std::string window;
+    if (std::string e = Run({m_tools.xdotool, "search", "--sync", "--onlyvisible", "--name", "^Sylmor 1\\.0$"}, 15s,
+                            &window);
+        !e.empty()) {
+        m_sylmor.Wait(0ms);
+        FAIL() << "waiting for the window \"Sylmor 1.0\": " << e << "\nsylmor: " << m_sylmor.Describe();
+    }
+    window = window.substr(0, window.find('\n'));
+    ASSERT_FALSE(window.empty()) << "waiting for the window \"Sylmor 1.0\": xdotool named no window";
+
+    const fs::path rec = m_logs / "recording.raw";
+    if (std::string e = m_parec.Start({m_tools.parec, std::string("--device=") + kSink + ".monitor",
+                                       "--format=s16le", "--rate=44100", "--channels=2", "--raw", "--latency-msec=500"},
+                                      Env(), m_work, rec, m_logs / "parec.err");
+        !e.empty())
+        FAIL() << "starting parec: " << e;
+    // The null sink plays silence all along: data in the file means parec is
+    // recording. A shorter latency would lose the opening of the stream: the
+    // monitor has handed on silence that the sink then rewrites.
+    {
+        const auto end = Clock::now() + 5s;
+        while (!fs::exists(rec) || fs::file_size(rec) == 0) {
+            if (m_parec.Wait(0ms))
+                FAIL() << "starting parec: " << m_parec.Describe();
+            if (Clock::now() >= end)
+                FAIL() << "starting parec: nothing recorded within 5 s: " << m_parec.Describe();
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+    const std::uintmax_t beforeEnter = fs::file_size(rec);
+    if (std::string e = Run({m_tools.xdotool, "windowfocus", "--sync", window}, 5s); !e.empty())
+        FAIL() << "giving the window the focus: " << e;
+    if (std::string e = Run({m_tools.xdotool, "key", "--clearmodifiers", "Return"}, 5s); !e.empty())
+        FAIL() << "pressing Enter: " << e;
+    if (std::string e = WaitForSound(beforeEnter, 5000ms); !e.empty()) {
+        m_sylmor.Wait(0ms);
+        FAIL() << "waiting for sound after Enter: " << e << "\nsylmor: " << m_sylmor.Describe();
+    }
+    std::this_thread::sleep_for(4s);
+    if (m_sylmor.Wait(0ms))
+        FAIL() << "playing: sylmor ended by itself: " << m_sylmor.Describe();
+
+    if (std::string e = Run({m_tools.xdotool, "key", "--clearmodifiers", "Escape"}, 5s); !e.empty())
+        FAIL() << "pressing Esc: " << e;
+    const std::optional<int> status = m_sylmor.Wait(10s);
+    if (!status)
+        FAIL() << "closing with Esc: sylmor still runs 10 s after Esc";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << "closing with Esc: sylmor ended with " << ExitText(*status) << ": " << Tail(m_logs / "sylmor.err");
+
+    // Silence after the stream shows that its end was recorded.
+    std::this_thread::sleep_for(300ms);
+    m_parec.Kill(SIGINT);
+
+    if (std::string e = Run({SYLMOR_RENDER_EXE, "default.syl", "rendered.wav", "--seconds", "10"}, 30s); !e.empty())
+        FAIL() << "rendering default.syl: " << e;
+    Frames rendered;
+    if (std::string e = ReadWave(m_work / "rendered.wav", rendered); !e.empty())
+        FAIL() << "reading rendered.wav: " << e;
+
+    const Frames recorded = ReadFrames(rec);
+    const auto first = std::find_if(recorded.begin(), recorded.end(), [](std::uint32_t f) { return f != 0; });
+    const auto last = std::find_if(recorded.rbegin(), recorded.rend(), [](std::uint32_t f) { return f != 0; });
+    ASSERT_NE(first, recorded.end()) << "comparing: the recording is all silence";
+    const Frames heard(first, last.base());
+    const std::size_t heardAt = static_cast<std::size_t>(first - recorded.begin());
+    ASSERT_GE(heard.size(), 3u * kRate) << "comparing: only " << Seconds(heard.size())
+                                         << " of sound were recorded, from " << Seconds(heardAt) << " on";
+
+    constexpr std::size_t kProbe = kRate / 10;
+    const std::vector<std::size_t> places = FindAll(rendered, heard.data(), kProbe);
+    ASSERT_FALSE(places.empty()) << "comparing: the first " << Seconds(kProbe) << " of the " << Seconds(heard.size())
+                                 << " heard are nowhere in the rendered stream";
+    const std::size_t offset = places.front();
+    ASSERT_LE(offset + heard.size(), rendered.size())
+        << "comparing: the heard sound runs past the " << Seconds(rendered.size()) << " rendered";
+
+    std::size_t differing = 0, firstDiff = heard.size();
+    for (std::size_t i = 0; i < heard.size(); ++i)
+        if (heard[i] != rendered[offset + i]) {
+            ++differing;
+            firstDiff = std::min(firstDiff, i);
+        }
+    if (differing != 0) {
+        // Where the stream goes on after the first fault tells a gap or a
+        // repeat from wrong samples.
+        std::string after = "the stream is not found again right after it";
+        if (firstDiff + kProbe <= heard.size()) {
+            const auto again = FindAll(rendered, heard.data() + firstDiff, kProbe);
+            if (!again.empty()) {
+                const long jump = static_cast<long>(again.front()) - static_cast<long>(offset + firstDiff);
+                after = "from there on it continues at rendered frame " + std::to_string(again.front()) + " (" +
+                        (jump >= 0 ? "skipping " : "going back ") + std::to_string(std::labs(jump)) + " frames)";
+            }
+        }
+        ADD_FAILURE() << "comparing: " << differing << " of " << heard.size()
+                      << " heard frames differ from the rendered stream at offset " << offset
+                      << "; the first at heard frame " << firstDiff << " (" << Seconds(firstDiff) << " in); "
+                      << after;
+    }
+    const bool fromFirstSample = std::all_of(rendered.begin(), rendered.begin() + static_cast<std::ptrdiff_t>(offset),
+                                             [](std::uint32_t f) { return f == 0; });
+    std::cout << "Heard " << Seconds(heard.size()) << " of sound: rendered frames " << offset << " to "
+              << offset + heard.size() << " (from " << Seconds(offset)
+              << (fromFirstSample && offset > 0 ? "; only silence before it" : "") << "), " << differing
+              << " frames differ"
+              << (places.size() > 1 ? " (the opening also stands at later places)" : "") << "\n";
+}
+
+}  // namespace
