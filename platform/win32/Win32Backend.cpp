@@ -1,0 +1,33 @@
+// The Win32 backend's entry points: dialogs, services and the application.
+#include "platform/win32/Win32Api.h"
+#include "platform/win32/Win32Dialog.h"
+#include "platform/win32/Win32Services.h"
+
+namespace sylmor::platform::detail {
+
+std::unique_ptr<DialogPeer> CreateDialogPeer(const DialogTemplate& tmpl, DialogPeer* owner, DialogSink* sink) {
+    return std::make_unique<win32::DialogPeerImpl>(tmpl, owner, sink);
+}
+
+Services BackendServices() {
+    static win32::MessageBoxService messageBox;
+    static win32::BeepService beep;
+    static win32::TimerService timers;
+    static win32::FileDialogService fileDialog;
+    return {&messageBox, &beep, &timers, &fileDialog, &win32::TheWaveOutService()};
+}
+
+int RunBackendApplication(int, char**, bool (*body)(void*), void* context) {
+    // The trackbar lives in the common controls library.
+    ::INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    if (!body(context)) return 0;
+    ::MSG msg;
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}
+
+}  // namespace sylmor::platform::detail

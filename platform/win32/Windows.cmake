@@ -1,0 +1,60 @@
+# What the Windows build adds around the shared targets: the program as a
+# GUI executable with its icon and version block, and the test run's list of
+# POSIX-only cases. Included from the top level once every target exists.
+
+if(TARGET sylmor)
+    set_target_properties(sylmor PROPERTIES WIN32_EXECUTABLE ON)
+    target_link_options(sylmor PRIVATE -s)  # the static runtime's debug data is of no use to a user
+
+    set(win_dir ${CMAKE_CURRENT_BINARY_DIR}/win32-resources)
+    file(MAKE_DIRECTORY ${win_dir})
+    # The .ico comes from res/ through a tool built for this machine.
+    find_program(SYLMOR_HOST_CXX NAMES c++ g++ clang++)
+    if(SYLMOR_HOST_CXX)
+        set(icon_tool_sources
+            ${CMAKE_CURRENT_LIST_DIR}/tools/WriteIcon.cpp
+            ${PROJECT_SOURCE_DIR}/res/AppIcon.cpp)
+        add_custom_command(
+            OUTPUT ${win_dir}/sylmor.ico
+            COMMAND ${SYLMOR_HOST_CXX} -std=c++20 -O1 -I${PROJECT_SOURCE_DIR} ${icon_tool_sources}
+                    -o ${win_dir}/write-icon
+            COMMAND ${win_dir}/write-icon ${win_dir}/sylmor.ico
+            DEPENDS ${icon_tool_sources} ${PROJECT_SOURCE_DIR}/res/Resources.h
+                    ${PROJECT_SOURCE_DIR}/platform/Resources.h
+            COMMENT "Icon 128 from res/ for the executable"
+            VERBATIM)
+        set(SYLMOR_RC_ICON "128 ICON \"sylmor.ico\"")
+        set(rc_inputs ${win_dir}/sylmor.rc ${win_dir}/sylmor.ico)
+    else()
+        message(WARNING "No C++ compiler for this machine: sylmor.exe gets no icon of its own in Explorer")
+        set(SYLMOR_RC_ICON "")
+        set(rc_inputs ${win_dir}/sylmor.rc)
+    endif()
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/sylmor.rc.in ${win_dir}/sylmor.rc @ONLY)
+
+    if(NOT CMAKE_RC_COMPILER)
+        set(CMAKE_RC_COMPILER windres)
+    endif()
+    add_custom_command(
+        OUTPUT ${win_dir}/sylmor-rc.o
+        COMMAND ${CMAKE_RC_COMPILER} --codepage=65001 -O coff -i sylmor.rc -o sylmor-rc.o
+        WORKING_DIRECTORY ${win_dir}
+        DEPENDS ${rc_inputs}
+        COMMENT "Resources of sylmor.exe"
+        VERBATIM)
+    add_custom_target(sylmor_win32_resources DEPENDS ${win_dir}/sylmor-rc.o)
+    add_dependencies(sylmor sylmor_win32_resources)
+    target_link_libraries(sylmor PRIVATE ${win_dir}/sylmor-rc.o)
+    set_property(TARGET sylmor APPEND PROPERTY LINK_DEPENDS ${win_dir}/sylmor-rc.o)
+endif()
+
+# Cases that check POSIX file modes and symbolic links, which Windows does not
+# have in that form; the rest of the file tests run.
+if(SYLMOR_BUILD_TESTS)
+    file(WRITE ${CMAKE_BINARY_DIR}/CTestCustom.cmake
+        "set(CTEST_CUSTOM_TESTS_IGNORE\n"
+        "    \"SafeSave.ThroughALinkReplacesTheFileItPointsTo\"\n"
+        "    \"Modes/OverwriteMode.KeepsTheFilesPermissions/Mode0600\"\n"
+        "    \"Modes/OverwriteMode.KeepsTheFilesPermissions/Mode0640\"\n"
+        "    \"Modes/OverwriteMode.KeepsTheFilesPermissions/Mode0664\")\n")
+endif()
