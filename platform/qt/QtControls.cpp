@@ -149,7 +149,12 @@ void ControlPeer::SetFocus() {
 bool ControlPeer::HasFocus() const { return m_widget && m_widget->hasFocus(); }
 
 void ControlPeer::SetText(const std::string& text) {
-    if (auto* edit = qobject_cast<QLineEdit*>(m_widget)) edit->setText(ToQString(text));
+    // The countdown rewrites every box each second; an unchanged text is left
+    // alone rather than repainted.
+    if (auto* edit = qobject_cast<QLineEdit*>(m_widget)) {
+        const QString value = ToQString(text);
+        if (edit->text() != value) edit->setText(value);
+    }
     else if (auto* button = qobject_cast<QAbstractButton*>(m_widget)) button->setText(ToQString(text));
     else if (auto* group = qobject_cast<QGroupBox*>(m_widget)) group->setTitle(ToQString(text));
     else if (auto* label = qobject_cast<QLabel*>(m_widget)) label->setText(ToQString(text));

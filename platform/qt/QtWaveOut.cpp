@@ -21,11 +21,14 @@ public:
         : m_sink(output, format), m_notify(notify), m_bytesPerSecond(format.bytesForDuration(1000000)) {}
 
     bool Start() {
+        // A fifth of a second in the sink lets the pump wake up only every
+        // 40 ms and still never leave the sound server short.
+        m_sink.setBufferSize(m_bytesPerSecond / 5);
         m_out = m_sink.start();
         if (!m_out || m_sink.error() != QAudio::NoError) return false;
         if (!Connected(QObject::connect(&m_pump, &QTimer::timeout, &m_pump, [this] { Pump(); }), "the audio pump"))
             return false;
-        m_pump.start(10);
+        m_pump.start(40);
         return true;
     }
     void Stop() {
