@@ -320,8 +320,10 @@ protected:
         return env;
     }
 
-    // Runs a short command to its end; its output comes back in `out`.
-    std::string Run(const std::vector<std::string>& args, std::chrono::milliseconds timeout, std::string* out = nullptr)
+    // Runs a short command to its end; its output comes back in `out`. It
+    // is given up as soon as `watched` ends, which it would wait for in vain.
+    std::string Run(const std::vector<std::string>& args, std::chrono::milliseconds timeout, std::string* out = nullptr,
+                    Child* watched = nullptr)
     {
         const std::string name = fs::path(args[0]).filename().string() + "-" + std::to_string(++m_runs);
         Child child;
@@ -330,7 +332,14 @@ protected:
         std::string command;
         for (const auto& a : args)
             command += (command.empty() ? "" : " ") + a;
-        const std::optional<int> status = child.Wait(timeout);
+        std::optional<int> status;
+        for (const auto end = Clock::now() + timeout; !status && Clock::now() < end;) {
+            status = child.Wait(50ms);
+            if (!status && watched && watched->Wait(0ms)) {
+                child.Kill();
+                return "`" + command + "` given up: " + watched->Describe();
+            }
+        }
         if (!status) {
             child.Kill();
             return "`" + command + "` did not finish within " + std::to_string(timeout.count()) + " ms";
@@ -486,10 +495,10 @@ TEST_F(PlayTest, EnterPlaysWhatTheRendererWritesAndEscCloses)
 
     std::string window;
     if (std::string e = Run({m_tools.xdotool, "search", "--sync", "--onlyvisible", "--name", "^Sylmor 1\\.0$"}, 15s,
-                            &window);
+                            &window, &m_sylmor);
         !e.empty()) {
-        m_sylmor.Wait(0ms);
-        FAIL() << "waiting for the window \"Sylmor 1.0\": " << e << "\nsylmor: " << m_sylmor.Describe();
+        FAIL() << "waiting for the window \"Sylmor 1.0\": " << e
+               << (m_sylmor.Running() ? "\nsylmor's errors so far:\n" + Tail(m_logs / "sylmor.err") : "");
     }
     window = window.substr(0, window.find('\n'));
     ASSERT_FALSE(window.empty()) << "waiting for the window \"Sylmor 1.0\": xdotool named no window";
