@@ -4,7 +4,8 @@
 # is missing first: the cross compiler, Wine with its 32-bit part, and the
 # GoogleTest sources, which are built here with the cross compiler.
 #
-#   tools/windows-build.sh          build and test
+#   tools/windows-build.sh          build, run the unit tests, and play the
+#                                   program end to end (tools/windows-e2e.sh)
 #   tools/windows-build.sh build    build only
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +20,9 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
 packages=(cmake make g++ g++-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest wine wine32)
+if [ "$mode" = test ]; then
+    packages+=(xvfb xauth xdotool pulseaudio pulseaudio-utils imagemagick python3 locales)
+fi
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
     echo "== adding the i386 architecture (for wine32)"
     "${sudo[@]}" dpkg --add-architecture i386
@@ -55,4 +59,15 @@ cmake --build "$build" -j "$jobs"
 if [ "$mode" = test ]; then
     echo "== tests under Wine"
     ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+    # The Polish locale gives Wine code page 1250, as on a Polish Windows.
+    if ! locale -a 2>/dev/null | grep -qi '^pl_PL.utf-\?8$'; then
+        "${sudo[@]}" localedef -i pl_PL -f UTF-8 pl_PL.UTF-8 || true
+    fi
+    if [ -x build/tools/sylmor-render ]; then
+        echo "== end to end under Wine"
+        tools/windows-e2e.sh
+    else
+        echo "== end to end skipped: build/tools/sylmor-render is missing (./setup.sh test builds it)"
+    fi
 fi

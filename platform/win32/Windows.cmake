@@ -48,6 +48,12 @@ if(TARGET sylmor)
     set_property(TARGET sylmor APPEND PROPERTY LINK_DEPENDS ${win_dir}/sylmor-rc.o)
 endif()
 
+# For the end-to-end script: finds and drives the program's windows under Wine.
+if(SYLMOR_BUILD_TESTS)
+    add_executable(wine-window ${CMAKE_CURRENT_LIST_DIR}/tools/WineWindow.cpp)
+    target_link_libraries(wine-window PRIVATE user32 shell32)
+endif()
+
 # Cases that check POSIX file modes and symbolic links, which Windows does not
 # have in that form; the rest of the file tests run.
 if(SYLMOR_BUILD_TESTS)

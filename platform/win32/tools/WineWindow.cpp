@@ -1,0 +1,61 @@
+// Test helper, a Windows console program run under the same Wine server as
+// the program: finds a top-level window by its caption and reports where it
+// is, or posts it a message, so a script can photograph and drive dialogs.
+//
+//   wine-window rect CAPTION            prints "x y width height"
+//   wine-window post CAPTION MSG WPARAM posts MSG (numbers in any C base)
+//   wine-window wait CAPTION SECONDS    exit 0 once the window exists
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The caption as typed: argv is in the ANSI code page, which need not hold it.
+std::wstring WideArgument(int index) {
+    int count = 0;
+    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::wstring arg = args && index < count ? args[index] : L"";
+    LocalFree(args);
+    return arg;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: wine-window rect|post|wait CAPTION ...\n");
+        return 2;
+    }
+    const std::string command = argv[1];
+    const std::wstring caption = WideArgument(2);
+    if (command == "wait" && argc == 4) {
+        const DWORD until = GetTickCount() + static_cast<DWORD>(std::atoi(argv[3]) * 1000);
+        while (!FindWindowW(nullptr, caption.c_str())) {
+            if (static_cast<LONG>(GetTickCount() - until) >= 0) return 1;
+            Sleep(100);
+        }
+        return 0;
+    }
+    HWND window = FindWindowW(nullptr, caption.c_str());
+    if (!window) {
+        std::fprintf(stderr, "wine-window: no window \"%s\"\n", argv[2]);
+        return 1;
+    }
+    if (command == "rect") {
+        RECT r;
+        GetWindowRect(window, &r);
+        std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+        return 0;
+    }
+    if (command == "post" && argc == 5) {
+        const UINT msg = static_cast<UINT>(std::strtoul(argv[3], nullptr, 0));
+        const WPARAM wParam = static_cast<WPARAM>(std::strtoul(argv[4], nullptr, 0));
+        return PostMessageW(window, msg, wParam, 0) ? 0 : 1;
+    }
+    std::fprintf(stderr, "wine-window: unknown command %s\n", argv[1]);
+    return 2;
+}
