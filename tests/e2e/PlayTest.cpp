@@ -544,8 +544,9 @@ TEST_F(PlayTest, EnterPlaysWhatTheRendererWritesAndEscCloses)
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
         << "closing with Esc: sylmor ended with " << ExitText(*status) << ": " << Tail(m_logs / "sylmor.err");
 
-    // Silence after the stream shows that its end was recorded.
-    std::this_thread::sleep_for(300ms);
+    // parec hands data on every half second; the last of the sound is in the
+    // file after that.
+    std::this_thread::sleep_for(700ms);
     m_parec.Kill(SIGINT);
 
     if (std::string e = Run({SYLMOR_RENDER_EXE, "default.syl", "rendered.wav", "--seconds", "10"}, 30s); !e.empty())
