@@ -18,9 +18,6 @@ Services BackendServices() {
 }
 
 int RunBackendApplication(int, char**, bool (*body)(void*), void* context) {
-    // The trackbar lives in the common controls library.
-    ::INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
-    ::InitCommonControlsEx(&controls);
     if (!body(context)) return 0;
     ::MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -117,6 +117,12 @@ detail::WindowPeer* DialogPeerImpl::Control(int id) {
 
 int DialogPeerImpl::RunModal() {
     if (m_ended || m_destroyed) return m_result;
+    // The trackbar class lives in the common controls library.
+    static const bool registered = [] {
+        ::INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+        return ::InitCommonControlsEx(&controls) != FALSE;
+    }();
+    (void)registered;
     const std::vector<std::uint32_t> memory = BuildDialogTemplate(m_template);
     const ::INT_PTR result = ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr),
                                                        reinterpret_cast<const ::DLGTEMPLATE*>(memory.data()),

@@ -48,10 +48,37 @@ if(TARGET sylmor)
     set_property(TARGET sylmor APPEND PROPERTY LINK_DEPENDS ${win_dir}/sylmor-rc.o)
 endif()
 
-# For the end-to-end script: finds and drives the program's windows under Wine.
 if(SYLMOR_BUILD_TESTS)
+    # For the end-to-end script: finds and drives the program's windows.
     add_executable(wine-window ${CMAKE_CURRENT_LIST_DIR}/tools/WineWindow.cpp)
     target_link_libraries(wine-window PRIVATE user32 shell32)
+endif()
+
+# The backend's tests make real windows; under CTest they run on Wine's null
+# display driver, in a prefix of their own that the first test sets up. The
+# platform's pure unit tests run here as well.
+if(SYLMOR_BUILD_TESTS AND TARGET sylmor_platform AND TARGET sylmor_res)
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+    set(null_prefix ${CMAKE_BINARY_DIR}/wine-null-display)
+    add_test(NAME win32.null-display-prefix
+             COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tests/null-display-prefix.sh ${null_prefix})
+    set_tests_properties(win32.null-display-prefix PROPERTIES FIXTURES_SETUP wine_null_display)
+
+    add_executable(win32_backend_tests ${CMAKE_CURRENT_LIST_DIR}/tests/Win32BackendTest.cpp)
+    target_link_libraries(win32_backend_tests PRIVATE
+        sylmor_platform sylmor_res GTest::gtest GTest::gtest_main user32 gdi32 comctl32)
+    gtest_discover_tests(win32_backend_tests
+        TEST_PREFIX "win32."
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "WINEPREFIX=${null_prefix}" FIXTURES_REQUIRED wine_null_display)
+
+    add_executable(platform_unit_tests
+        ${PROJECT_SOURCE_DIR}/tests/platform/NumberTextTest.cpp
+        ${PROJECT_SOURCE_DIR}/tests/platform/DialogUnitsTest.cpp
+        ${PROJECT_SOURCE_DIR}/tests/platform/ResourcesTest.cpp)
+    target_link_libraries(platform_unit_tests PRIVATE sylmor_platform sylmor_res GTest::gtest_main)
+    gtest_discover_tests(platform_unit_tests TEST_PREFIX "platform." DISCOVERY_TIMEOUT 60)
 endif()
 
 # Cases that check POSIX file modes and symbolic links, which Windows does not
