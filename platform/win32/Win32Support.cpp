@@ -1,5 +1,6 @@
 #include "platform/win32/Win32Support.h"
 
+#include <cwchar>
 #include <map>
 #include <utility>
 #include <vector>

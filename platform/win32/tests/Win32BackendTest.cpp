@@ -64,6 +64,7 @@ protected:
         }
         return CDialog::WindowProc(msg, wParam, lParam);
     }
+    void OnOK() override {}  // Enter must not end the probe
     BOOL OnCommand(UINT id, UINT code) override {
         commands.push_back({id, code});
         return CDialog::OnCommand(id, code);
@@ -97,6 +98,9 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds = 3000) {
         if (std::chrono::steady_clock::now() > until) return false;
         ::MSG msg;
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            // As the modal loop does: keys go to the dialog manager first.
+            ::HWND dialog = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+            if (dialog && ::IsDialogMessageW(dialog, &msg)) continue;
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
@@ -350,6 +354,38 @@ TEST_F(Win32Backend, LeavingAnEditIsReportedAfterTheFocusHasMoved) {
         peer->SetQuietFocus(false);
         PumpAll();
         EXPECT_EQ(killFocusOf(1060), 0);
+    };
+    EXPECT_EQ(RunModal(dialog), IDOK);
+}
+
+// Keys as the user presses them, through the dialog manager: Enter in any
+// edit, the multi-line duration box included, is PLAY; Tab leaves that box
+// for the next tab stop that is enabled.
+TEST_F(Win32Backend, EnterInAnEditPressesTheDefaultButtonAndTabMovesOn) {
+    ProbeDialog dialog(res::MainDialog());
+    dialog.body = [](ProbeDialog& d) {
+        auto press = [&d](int id, ::WPARAM key) {
+            ::HWND w = ::GetDlgItem(d.Hwnd(), id);
+            d.GotoDlgCtrl(d.GetDlgItem(id));
+            PumpAll();
+            d.commands.clear();
+            ::PostMessageW(w, WM_KEYDOWN, key, 1);
+            ::PostMessageW(w, WM_KEYUP, key, static_cast<::LPARAM>(0xC0000001u));
+            PumpAll();
+        };
+        auto pressedPlay = [&d] {
+            for (auto [id, code] : d.commands)
+                if (id == IDOK && code == BN_CLICKED) return true;
+            return false;
+        };
+        for (int id : {1059, 1060, 1061, 1003}) {
+            press(id, VK_RETURN);
+            EXPECT_TRUE(pressedPlay()) << "Enter in edit " << id;
+        }
+        ::SetWindowTextW(::GetDlgItem(d.Hwnd(), 1003), L"30");
+        press(1003, VK_TAB);
+        EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), 1072);
+        EXPECT_EQ(TextOf(::GetDlgItem(d.Hwnd(), 1003)), L"30") << "Tab went into the box";
     };
     EXPECT_EQ(RunModal(dialog), IDOK);
 }
