@@ -2,9 +2,10 @@
 # sylmor.exe as a user meets it, under Wine on private servers: Xvfb for the
 # screen, PulseAudio with a null sink for the sound (Wine's winepulse driver
 # plays into it, parec records its monitor). The program starts in a folder
-# with a default.syl, Enter presses PLAY, Esc closes; the recording must be
-# what sylmor-render writes for the same programme, give or take the last
-# bits of the other C runtime's sine.
+# with a default.syl; Enter presses PLAY, STOP stops it, Enter plays again and
+# Esc closes. Each play in the recording must be what sylmor-render writes for
+# the same programme from its beginning, give or take the last bits of the
+# other C runtime's sine; the status and the countdown must follow.
 #
 #   tools/windows-e2e.sh             play and compare
 #   tools/windows-e2e.sh --pictures  also photograph the three dialogs into docs/
@@ -129,9 +130,28 @@ if [ "$pictures" = 1 ]; then
     sleep 0.5
 fi
 
-echo "== PLAY (Enter), 3 seconds, then Esc"
+text() {  # control id: its text in the main window
+    wine "$helper" text "Sylmor 1.0" "$1" | tr -d '\r'
+}
+expect() {  # what, wanted, got
+    [ "$2" = "$3" ] || { echo "windows-e2e: $1 is \"$3\", not \"$2\"" >&2; exit 1; }
+}
+
+echo "== PLAY (Enter) for 2 s, STOP, PLAY again for 2 s, then Esc"
 xdotool key Return
-sleep 4
+sleep 2.3
+expect "the status while playing" "Gram !!!" "$(text 1008)"
+remaining=$(text 1082)
+case "$remaining" in
+    00:58 | 00:57) ;;
+    *) echo "windows-e2e: after two seconds the countdown shows $remaining" >&2; exit 1 ;;
+esac
+wine "$helper" post "Sylmor 1.0" 0x0111 1005    # WM_COMMAND, "STOP"
+sleep 1
+expect "the status after STOP" "Nie gram." "$(text 1008)"
+expect "the countdown after STOP" "00:00" "$(text 1082)"
+xdotool key Return
+sleep 2
 xdotool key Escape
 for _ in $(seq 100); do wine "$helper" rect "Sylmor 1.0" >/dev/null 2>&1 || break; sleep 0.1; done
 if wine "$helper" rect "Sylmor 1.0" >/dev/null 2>&1; then
@@ -149,38 +169,44 @@ with wave.open(sys.argv[2]) as w:
     assert (w.getnchannels(), w.getsampwidth(), w.getframerate()) == (2, 2, 44100)
     ref = array.array("h", w.readframes(w.getnframes()))
 
-def first_sound(a):
-    for i in range(0, len(a), 2):
-        if a[i] or a[i + 1]:
-            return i
-    return None
+# The two plays, each a stretch of sound with silence around it. Each must
+# be the programme from its beginning: PLAY starts every voice afresh.
+frames = len(rec) // 2
+silent = [rec[2 * i] == 0 and rec[2 * i + 1] == 0 for i in range(frames)]
+plays, i = [], 0
+while i < frames:
+    if silent[i]:
+        i += 1
+        continue
+    j, quiet = i, 0
+    while j < frames and quiet < 4410:  # a tenth of a second of silence ends a play
+        quiet = quiet + 1 if silent[j] else 0
+        j += 1
+    plays.append((i, j - quiet))
+    i = j
+if len(plays) != 2:
+    sys.exit(f"windows-e2e: {len(plays)} stretches of sound were recorded, not the two plays")
 
-r0 = first_sound(rec)
-if r0 is None:
-    sys.exit("windows-e2e: nothing was recorded")
-# The recording may join the stream a few frames in: find where its first
-# sound sits in the rendering, bit for bit, else line the first sounds up.
-probe = rec[r0:r0 + 64].tobytes()
 ref_bytes = ref.tobytes()
-at = ref_bytes.find(probe)
-while at >= 0 and at % 4:
-    at = ref_bytes.find(probe, at + 1)
-f0 = at // 2 if 0 <= at < 44100 * 4 else first_sound(ref)
-print(f"   the recording starts at frame {f0 // 2} of the rendering")
-rec = rec[r0:]
-ref = ref[f0:]
-n = min(len(rec), len(ref)) // 2 * 2
-# What was recorded from PLAY until Esc; its end is where the sound stops.
-end = n
-while end > 0 and rec[end - 2] == 0 and rec[end - 1] == 0:
-    end -= 2
-diffs = [abs(rec[i] - ref[i]) for i in range(end)]
-differing = sum(1 for d in diffs if d)
-worst = max(diffs) if diffs else 0
-print(f"   compared {end // 2} frames ({end / 88200:.2f} s): {differing} of {end} samples differ, by at most {worst}")
-if end < 2 * 44100:
-    sys.exit("windows-e2e: less than a second of sound was recorded")
-if worst > 2:
-    sys.exit("windows-e2e: the sound is not the programme's")
+for n, (begin, end) in enumerate(plays, 1):
+    # The recording may join a stream a few frames in: find where its first
+    # sound sits in the rendering, bit for bit.
+    probe = rec[2 * begin:2 * begin + 64].tobytes()
+    at = ref_bytes.find(probe)
+    while at >= 0 and at % 4:
+        at = ref_bytes.find(probe, at + 1)
+    if not 0 <= at < 44100 * 4:
+        sys.exit(f"windows-e2e: play {n} does not begin like the programme")
+    f0 = at // 4
+    count = min(end - begin, len(ref) // 2 - f0)
+    diffs = [abs(rec[2 * begin + k] - ref[2 * f0 + k]) for k in range(2 * count)]
+    differing = sum(1 for d in diffs if d)
+    worst = max(diffs) if diffs else 0
+    print(f"   play {n}: {count} frames ({count / 44100:.2f} s) from frame {f0} of the rendering on: "
+          f"{differing} of {2 * count} samples differ, by at most {worst}")
+    if count < 44100:
+        sys.exit(f"windows-e2e: play {n} lasted less than a second")
+    if worst > 2:
+        sys.exit(f"windows-e2e: play {n} is not the programme's sound")
 PY
 echo "== windows-e2e passed"

@@ -5,6 +5,7 @@
 //   wine-window rect CAPTION            prints "x y width height"
 //   wine-window post CAPTION MSG WPARAM posts MSG (numbers in any C base)
 //   wine-window wait CAPTION SECONDS    exit 0 once the window exists
+//   wine-window text CAPTION ID         prints a control's text (UTF-8)
 #include <windows.h>
 #include <shellapi.h>
 
@@ -49,6 +50,14 @@ int main(int argc, char** argv) {
         RECT r;
         GetWindowRect(window, &r);
         std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+        return 0;
+    }
+    if (command == "text" && argc == 4) {
+        wchar_t text[256] = {};
+        GetDlgItemTextW(window, std::atoi(argv[3]), text, 256);
+        char utf8[1024] = {};
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+        std::printf("%s\n", utf8);
         return 0;
     }
     if (command == "post" && argc == 5) {
