@@ -1,5 +1,7 @@
 #include "platform/win32/Win32Dialog.h"
 
+#include <algorithm>
+
 #include "platform/win32/Win32Services.h"
 #include "platform/win32/Win32Support.h"
 #include "platform/win32/Win32Template.h"
@@ -92,8 +94,18 @@ std::int32_t ControlPeerImpl::GetPos() const {
 
 // --- the dialog ---
 
+namespace {
+std::vector<DialogPeerImpl*>& LiveDialogs() {
+    static std::vector<DialogPeerImpl*> live;
+    return live;
+}
+}  // namespace
+
+const std::vector<DialogPeerImpl*>& DialogPeerImpl::Live() { return LiveDialogs(); }
+
 DialogPeerImpl::DialogPeerImpl(const DialogTemplate& tmpl, detail::DialogPeer* owner, detail::DialogSink* sink)
     : m_template(tmpl), m_sink(sink) {
+    LiveDialogs().push_back(this);
     m_owner = HandleOf(owner);
     // Taken before the framework disables the owner for the time the dialog
     // runs: the owner has to be usable again before this window goes, or the
@@ -104,6 +116,8 @@ DialogPeerImpl::DialogPeerImpl(const DialogTemplate& tmpl, detail::DialogPeer* o
 }
 
 DialogPeerImpl::~DialogPeerImpl() {
+    auto& live = LiveDialogs();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     if (m_hwnd) {
         ::SetWindowLongPtrW(m_hwnd, DWLP_USER, 0);
         ::DestroyWindow(m_hwnd);
@@ -232,6 +246,10 @@ LRESULT DialogPeerImpl::Deliver(UINT msg, WPARAM wParam, LPARAM lParam) {
         Ring();
         return TRUE;
     }
+    // Of the controls' notifications the framework knows clicks and the
+    // leaving of an edit; the rest (EN_CHANGE, EN_SETFOCUS...) stay here, as
+    // on every backend.
+    if (lParam && code != BN_CLICKED) return TRUE;
     Deliver(WM_COMMAND, static_cast<WPARAM>(wParam), 0);
     return TRUE;
 }

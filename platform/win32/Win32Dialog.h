@@ -81,6 +81,10 @@ public:
     ::HWND Handle() const override { return m_hwnd; }
     const DialogTemplate& Template() const { return m_template; }
     bool HasEnded() const { return m_ended; }
+    // Shown and running its modal loop, not ending.
+    bool IsUp() const { return m_hwnd && m_running && !m_ended && ::IsWindowVisible(m_hwnd); }
+    // The dialogs that exist, oldest first; for the test driver.
+    static const std::vector<DialogPeerImpl*>& Live();
 
 private:
     static ::INT_PTR CALLBACK DialogProc(::HWND hwnd, ::UINT msg, ::WPARAM wParam, ::LPARAM lParam);

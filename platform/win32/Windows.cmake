@@ -73,12 +73,22 @@ if(SYLMOR_BUILD_TESTS AND TARGET sylmor_platform AND TARGET sylmor_res)
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "WINEPREFIX=${null_prefix}" FIXTURES_REQUIRED wine_null_display)
 
-    add_executable(platform_unit_tests
-        ${PROJECT_SOURCE_DIR}/tests/platform/NumberTextTest.cpp
-        ${PROJECT_SOURCE_DIR}/tests/platform/DialogUnitsTest.cpp
-        ${PROJECT_SOURCE_DIR}/tests/platform/ResourcesTest.cpp)
-    target_link_libraries(platform_unit_tests PRIVATE sylmor_platform sylmor_res GTest::gtest_main)
-    gtest_discover_tests(platform_unit_tests TEST_PREFIX "platform." DISCOVERY_TIMEOUT 60)
+    if(TARGET sylmor_platform_testmain)
+        # With the widget-test driver, tests/ builds the widget, app and
+        # settings tests itself; they make windows too, so every test runs
+        # in the null-display prefix, which the build sets up.
+        add_custom_target(wine_null_display_prefix ALL
+            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tests/null-display-prefix.sh ${null_prefix})
+        set(CMAKE_CROSSCOMPILING_EMULATOR
+            env WINEPREFIX=${null_prefix} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= ${SYLMOR_WINE})
+    else()
+        add_executable(platform_unit_tests
+            ${PROJECT_SOURCE_DIR}/tests/platform/NumberTextTest.cpp
+            ${PROJECT_SOURCE_DIR}/tests/platform/DialogUnitsTest.cpp
+            ${PROJECT_SOURCE_DIR}/tests/platform/ResourcesTest.cpp)
+        target_link_libraries(platform_unit_tests PRIVATE sylmor_platform sylmor_res GTest::gtest_main)
+        gtest_discover_tests(platform_unit_tests TEST_PREFIX "platform." DISCOVERY_TIMEOUT 60)
+    endif()
 endif()
 
 # Cases that check POSIX file modes and symbolic links, which Windows does not
