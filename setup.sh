@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks, builds, and then either starts
-# the program (./setup.sh run) or runs every test (./setup.sh test).
+# the program (./setup.sh run) or runs every test (./setup.sh test), the
+# Windows build's under Wine included.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -64,6 +65,11 @@ echo "== benchmarks"
 if ! build/bench/sylmor-bench --benchmark_min_time=0.2 --benchmark_color=false; then
     echo "WARNING: a benchmark missed its target (see above)"
 fi
+
+# The same program as a 32-bit Windows executable, its tests under Wine, and
+# its sound end to end against the renderer built above.
+echo "== Windows build and tests (build-win32/)"
+tools/windows-build.sh
 
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
