@@ -245,7 +245,14 @@ std::vector<int> DialogDriver::TabOrder() const {
 }
 
 void DialogDriver::Focus(int id) {
-    if (::HWND w = ControlOf(m_peer, id)) ::SetFocus(w);
+    ::HWND w = ControlOf(m_peer, id);
+    if (!w) return;
+    // A push button that takes the focus becomes the default one for the
+    // time, which the dialog manager arranges; other controls just take it.
+    if (::SendMessageW(w, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))
+        ::SendMessageW(DialogOf(m_peer), WM_NEXTDLGCTL, reinterpret_cast<::WPARAM>(w), TRUE);
+    else
+        ::SetFocus(w);
     ProcessEvents();
 }
 
