@@ -18,7 +18,7 @@ set(CMAKE_RANLIB ${SYLMOR_MINGW_TRIPLE}-ranlib CACHE FILEPATH "")
 # SSE2 doubles instead of x87 extended precision, so that the tables come out
 # bit for bit as on the 64-bit Linux build.
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -include ${CMAKE_CURRENT_LIST_DIR}/mingw-posix-compat.h")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
 # One file to copy: no libgcc, libstdc++ or winpthread DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 

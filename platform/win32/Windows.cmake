@@ -90,21 +90,3 @@ if(SYLMOR_BUILD_TESTS AND TARGET sylmor_platform AND TARGET sylmor_res)
         gtest_discover_tests(platform_unit_tests TEST_PREFIX "platform." DISCOVERY_TIMEOUT 60)
     endif()
 endif()
-
-# Cases that check POSIX file modes and symbolic links, which Windows does not
-# have in that form; the rest of the file tests run.
-if(SYLMOR_BUILD_TESTS)
-    set(posix_only "SafeSave.ThroughALinkReplacesTheFileItPointsTo")
-    # Parameterised cases are named with their parameter's bytes.
-    foreach(mode "0600;80-01" "0640;A0-01" "0664;B4-01")
-        list(GET mode 0 octal)
-        list(GET mode 1 bytes)
-        list(APPEND posix_only
-            "Modes/OverwriteMode.KeepsTheFilesPermissions/Mode${octal}  # GetParam() = 4-byte object <${bytes} 00-00>")
-    endforeach()
-    set(ignore "")
-    foreach(name IN LISTS posix_only)
-        string(APPEND ignore "    \"${name}\"\n")
-    endforeach()
-    file(WRITE ${CMAKE_BINARY_DIR}/CTestCustom.cmake "set(CTEST_CUSTOM_TESTS_IGNORE\n${ignore})\n")
-endif()

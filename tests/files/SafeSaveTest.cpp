@@ -42,6 +42,9 @@ TEST_F(SafeSave, OntoAFolderCannotOpenAndLeavesTheFolder)
 
 TEST_F(SafeSave, ThroughALinkReplacesTheFileItPointsTo)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "links need rights on Windows that a test cannot count on";
+#endif
     fs::create_directory(Path("real"));
     WriteAll(Path("real") / "p.syl", kOldContent);
     fs::create_symlink(fs::path("real") / "p.syl", Path("link.syl"));
@@ -98,6 +101,9 @@ class OverwriteMode : public TempFolderParamTest<fs::perms> {};
 // replaces must not lose (or gain) access bits on the way.
 TEST_P(OverwriteMode, KeepsTheFilesPermissions)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps no POSIX modes";
+#endif
     WriteAll(Path("p.syl"), kOldContent);
     fs::permissions(Path("p.syl"), GetParam(), fs::perm_options::replace);
 
@@ -138,12 +144,22 @@ TEST_F(SafeSave, PolishNamesWork)
     EXPECT_TRUE(OpenForReading(programme, in));
 }
 
+// The longest file name the folder takes.
+long LongestName(const fs::path& folder)
+{
+#ifdef _WIN32
+    (void)folder;
+    return 255;  // every file system Windows writes long names to
+#else
+    return pathconf(folder.c_str(), _PC_NAME_MAX);
+#endif
+}
+
 // A name the folder accepts must save under that name, however long; the
-// temporary beside it needs a name of its own that fits too. Disabled until
-// the temporary's name no longer grows past the longest name allowed.
+// temporary beside it needs a name of its own that fits too.
 TEST_F(SafeSave, LongestNameTheFolderAllows)
 {
-    const long longest = pathconf(m_folder.c_str(), _PC_NAME_MAX);
+    const long longest = LongestName(m_folder);
     ASSERT_GT(longest, 4);
     const std::string name = std::string(static_cast<std::size_t>(longest) - 4, 'a') + ".syl";
     WriteAll(Path(name), kOldContent);  // the folder itself takes the name
