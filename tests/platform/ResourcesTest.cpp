@@ -130,8 +130,11 @@ TEST(MainDialog, TabOrderRunsThroughTheGroupsThenDownTheColumn) {
     for (const auto& c : MainDialog().controls)
         if (c.style & ControlStyle::TabStop) actual.push_back(c.id);
     EXPECT_EQ(actual, expected);
-    for (const auto& c : MainDialog().controls)
-        if (c.kind == ControlKind::GroupBox || c.kind == ControlKind::StaticText) EXPECT_FALSE(c.style & ControlStyle::TabStop);
+    for (const auto& c : MainDialog().controls) {
+        if (c.kind == ControlKind::GroupBox || c.kind == ControlKind::StaticText) {
+            EXPECT_FALSE(c.style & ControlStyle::TabStop) << c.id;
+        }
+    }
 }
 
 TEST(RangesDialog, IdsPositionsAndGroups) {
