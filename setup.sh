@@ -40,7 +40,9 @@ tests=OFF
 [ "$mode" = test ] && tests=ON
 
 echo "== building (build/)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSYLMOR_BUILD_TESTS=$tests >/dev/null
+# Tests and benchmarks need the test packages, so only the test mode builds them.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSYLMOR_BUILD_TESTS=$tests \
+    -DSYLMOR_BUILD_BENCH=$tests >/dev/null
 cmake --build build -j "$jobs"
 
 if [ "$mode" = run ]; then
