@@ -1,37 +1,35 @@
 // "Ustawienia": the range settings dialog, and taking its result over.
 #include "app/ToneDlg.h"
+#include "controls/SliderScale.h"
 #include "settings/RangesDlg.h"
 
 namespace sylmor {
 
 using namespace platform;
 
-namespace {
-
-constexpr double kTenthsToHertz = 0.1;
-constexpr double kHundredthsToHertz = 0.01;
-
-}  // namespace
-
 void CToneDlg::OnSettings()
 {
     CRangesDlg dialog;
+    // Hertz per slider unit and back, as the sliders scale.
+    const double freqUnit = UnitOf(SliderKind::Frequency);
+    const double diffUnit = UnitOf(SliderKind::Difference);
+    const double freqScale = ScaleOf(SliderKind::Frequency);
+    const double diffScale = ScaleOf(SliderKind::Difference);
     for (int g = 0; g < kGenerators; ++g) {
         dialog.m_side[g] = m_side[g];
-        // Multiplied, not divided, as the sliders scale.
-        dialog.m_limit[FreqFromEntry(g)] = static_cast<double>(m_rangeMin[2 * g]) * kTenthsToHertz;
-        dialog.m_limit[FreqToEntry(g)] = static_cast<double>(m_rangeMax[2 * g]) * kTenthsToHertz;
-        dialog.m_limit[DiffFromEntry(g)] = static_cast<double>(m_rangeMin[2 * g + 1]) * kHundredthsToHertz;
-        dialog.m_limit[DiffToEntry(g)] = static_cast<double>(m_rangeMax[2 * g + 1]) * kHundredthsToHertz;
+        dialog.m_limit[FreqFromEntry(g)] = static_cast<double>(m_rangeMin[2 * g]) * freqUnit;
+        dialog.m_limit[FreqToEntry(g)] = static_cast<double>(m_rangeMax[2 * g]) * freqUnit;
+        dialog.m_limit[DiffFromEntry(g)] = static_cast<double>(m_rangeMin[2 * g + 1]) * diffUnit;
+        dialog.m_limit[DiffToEntry(g)] = static_cast<double>(m_rangeMax[2 * g + 1]) * diffUnit;
     }
     if (dialog.DoModal() != IDOK)
         return;
 
     for (int g = 0; g < kGenerators; ++g) {
-        m_rangeMin[2 * g] = SliderUnitsFromHertz(dialog.m_limit[FreqFromEntry(g)], 10.0);
-        m_rangeMax[2 * g] = SliderUnitsFromHertz(dialog.m_limit[FreqToEntry(g)], 10.0);
-        m_rangeMin[2 * g + 1] = SliderUnitsFromHertz(dialog.m_limit[DiffFromEntry(g)], 100.0);
-        m_rangeMax[2 * g + 1] = SliderUnitsFromHertz(dialog.m_limit[DiffToEntry(g)], 100.0);
+        m_rangeMin[2 * g] = SliderUnitsFromHertz(dialog.m_limit[FreqFromEntry(g)], freqScale);
+        m_rangeMax[2 * g] = SliderUnitsFromHertz(dialog.m_limit[FreqToEntry(g)], freqScale);
+        m_rangeMin[2 * g + 1] = SliderUnitsFromHertz(dialog.m_limit[DiffFromEntry(g)], diffScale);
+        m_rangeMax[2 * g + 1] = SliderUnitsFromHertz(dialog.m_limit[DiffToEntry(g)], diffScale);
     }
     ApplySliderRanges();
     ClampValuesToRanges();
