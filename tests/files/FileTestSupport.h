@@ -24,6 +24,28 @@ namespace sylmor::test {
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
+// Table cases show as their names in test listings.
+template <typename Case>
+    requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Fields read back out of an image, independently of the program's reader.
+inline std::uint32_t LeU32(const Bytes& b, std::size_t at)
+{
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
+}
+
+inline double LeF64(const Bytes& b, std::size_t at)
+{
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | b[at + i];
+    return std::bit_cast<double>(bits);
+}
+
 // Appends little-endian fields; written without the program's own writer so
 // that a byte-order or offset mistake there cannot hide in both.
 class ByteImage {

@@ -8,26 +8,7 @@
 namespace sylmor::test {
 namespace {
 
-// Table cases show as their names in test listings.
-template <typename Case>
-    requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-std::uint32_t LeU32(const Bytes& b, std::size_t at)
-{
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
-}
-
-double LeF64(const Bytes& b, std::size_t at)
-{
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = (bits << 8) | b[at + i];
-    return std::bit_cast<double>(bits);
-}
+using test::PrintTo;  // found by the case structs in here
 
 ProgrammeRecord BuiltInDefaultsProgramme()
 {

@@ -8,21 +8,7 @@
 namespace sylmor::test {
 namespace {
 
-// Table cases show as their names in test listings.
-template <typename Case>
-    requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-double LeF64(const Bytes& b, std::size_t at)
-{
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = (bits << 8) | b[at + i];
-    return std::bit_cast<double>(bits);
-}
+using test::PrintTo;  // found by the case structs in here
 
 // Generator 1 spans 100..500 Hz (stored "to" first); the others have their
 // own distinct limits in from, to order.

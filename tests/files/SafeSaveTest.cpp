@@ -9,13 +9,7 @@
 namespace sylmor::test {
 namespace {
 
-// Table cases show as their names in test listings.
-template <typename Case>
-    requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
+using test::PrintTo;  // found by the case structs in here
 
 const Bytes kOldContent = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e', 0, 1, 2};
 
