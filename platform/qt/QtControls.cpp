@@ -204,6 +204,23 @@ void StaticPeer::SetText(const std::string& text) {
         return;
     }
     label->setText(m_noPrefix ? ToQString(text) : WithoutMnemonics(ToQString(text)));
+    FitOneLineStatic(label);
+}
+
+void FitOneLineStatic(QWidget* widget) {
+    auto* label = qobject_cast<QLabel*>(widget);
+    if (!label || !label->pixmap().isNull()) return;
+    const QFontMetrics metrics = label->fontMetrics();
+    if (label->height() >= 2 * metrics.lineSpacing()) return;
+    // A wrapped second line would not fit either: one line, cut nowhere.
+    label->setWordWrap(false);
+    const int needed = metrics.horizontalAdvance(label->text()) + 2 * label->frameWidth() + 2;
+    const QRect g = label->geometry();
+    if (needed <= g.width()) return;
+    int x = g.x();
+    if (label->alignment() & Qt::AlignHCenter) x -= (needed - g.width()) / 2;
+    else if (label->alignment() & Qt::AlignRight) x -= needed - g.width();
+    label->setGeometry(x, g.y(), needed, g.height());
 }
 
 std::unique_ptr<ControlPeer> CreateControl(const ControlTemplate& t, QWidget* parent, const Notify& notify) {

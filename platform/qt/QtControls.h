@@ -62,6 +62,11 @@ private:
     bool m_noPrefix;
 };
 
+// A one-line static whose text is wider than its rectangle grows to show it
+// whole: the layout was made for a narrower font than the one installed here.
+// Wider statics and other widgets are left as they are.
+void FitOneLineStatic(QWidget* widget);
+
 // Creates the widget and its peer for one template entry, with its
 // notifications wired to notify.
 std::unique_ptr<ControlPeer> CreateControl(const ControlTemplate& tmpl, QWidget* parent,

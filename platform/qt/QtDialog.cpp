@@ -174,6 +174,7 @@ void DialogPeerImpl::BuildControls() {
             r.height -= m_units.cy / 2;
         }
         w->setGeometry(r.x, r.y, r.width, r.height);
+        if (t.kind == ControlKind::StaticText) FitOneLineStatic(w);
         if (w->focusPolicy() != Qt::NoFocus) {
             if (previous) QWidget::setTabOrder(previous, w);
             previous = w;
