@@ -1,8 +1,9 @@
 // The main window: the program state and tone engine, bound to dialog 102.
 //
-// The handlers live with their subject: start-up, menu and closing in app/,
-// the generator controls in controls/, playback in engine/, programme files
-// in files/, the range settings in settings/.
+// Its handlers are split by subject, all in app/: start-up, menu and closing
+// in ToneDlg.cpp, the generator controls in ControlEvents.cpp, playback and
+// the countdown in Playback.cpp, programme files in ProgrammeCommands.cpp,
+// the range settings in ranges/.
 #pragma once
 
 #include "controls/SliderOps.h"
@@ -15,6 +16,9 @@
 #include "platform/WaveOut.h"
 
 namespace sylmor {
+
+// The countdown's window timer.
+constexpr UINT kCountdownTimer = 777;
 
 class CToneDlg : public platform::CDialog, public ToneEngine {
 public:

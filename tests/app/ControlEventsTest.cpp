@@ -178,7 +178,7 @@ TEST_P(LeavingTheDurationBox, KeepsTheNumberAndRefusesItOutsideTheRange)
 INSTANTIATE_TEST_SUITE_P(Cases, LeavingTheDurationBox,
                          testing::Values(DurationCase{"zero", "0", 0, true},
                                          DurationCase{"one", "1", 1, false},
-                                         DurationCase{"largest", "999999", 999999, false},
+                                         DurationCase{"largest", "999999", kMaxDuration, false},
                                          DurationCase{"too_large", "1000000", 1000000, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 

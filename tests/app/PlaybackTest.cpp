@@ -11,7 +11,7 @@ namespace {
 using namespace platform;
 using platform::testing::Key;
 
-constexpr UINT kTimer = 777;
+constexpr UINT kTimer = kCountdownTimer;
 
 class PlaybackTest : public MainWindowTest {
 protected:

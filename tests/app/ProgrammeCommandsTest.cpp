@@ -236,7 +236,7 @@ TEST_F(ProgrammeCommandsTest, LoadWhilePlayingRebuildsEveryVoiceButKeepsTheCount
         ASSERT_TRUE(fakes.waveOut.FinishBlock());
         platform::testing::ProcessEvents();
         EXPECT_EQ(w.m_regen, 0);  // the refill built the new tables
-        fakes.timers.Fire(&w, 777);
+        fakes.timers.Fire(&w, kCountdownTimer);
         EXPECT_EQ(d.Text(res::IDC_REMAINING), "29:59");
     });
 }

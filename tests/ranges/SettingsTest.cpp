@@ -23,8 +23,11 @@ using platform::IDCANCEL;
 using platform::IDOK;
 using platform::TRUE;
 
-constexpr int kSettingsButton = 1058;
-constexpr int kFreqSlider1 = 1000, kDiffSlider1 = 1012, kFreqEdit1 = 1059, kDiffEdit1 = 1060;
+constexpr int kSettingsButton = res::IDC_SETTINGS;
+constexpr int kFreqSlider1 = res::kGeneratorIds[0].freqSlider;
+constexpr int kDiffSlider1 = res::kGeneratorIds[0].diffSlider;
+constexpr int kFreqEdit1 = res::kGeneratorIds[0].freqEdit;
+constexpr int kDiffEdit1 = res::kGeneratorIds[0].diffEdit;
 
 // --- back from hertz to slider units ---------------------------------------
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "controls/SliderScale.h"
 #include "files/BinaryFields.h"
 #include "files/FileAccess.h"
 
@@ -101,8 +102,7 @@ void ApplyProgramme(const ProgrammeRecord& record, ToneState& state)
     std::memcpy(state.m_diff, record.diff, sizeof record.diff);
     for (int g = 0; g < kGenerators; ++g) {
         // A volume above 100 would overflow the 16-bit samples into noise.
-        const std::uint16_t volume = record.volume[g];
-        state.m_volume[g] = volume == 0 ? 1 : (volume > 100 ? 100 : volume);
+        state.m_volume[g] = ClampVolume(record.volume[g]);
     }
     std::memcpy(state.m_genOn, record.genOn, sizeof record.genOn);
     if (record.legacy) {

@@ -1,4 +1,4 @@
-#include "files/FileCommands.h"
+#include "app/FileCommands.h"
 
 #include "platform/Wnd.h"
 

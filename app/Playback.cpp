@@ -12,8 +12,6 @@ using namespace platform;
 
 namespace {
 
-constexpr UINT kCountdownTimer = 777;
-
 const WAVEFORMATEX kFormat = {WAVE_FORMAT_PCM, 2, kSampleRate, kSampleRate * 4, 4, 16, 0};
 
 std::string Format(const char* pattern, int a, int b = 0)

@@ -14,7 +14,7 @@
 #include "platform/WinApp.h"
 #include "platform/testing/FakeServices.h"
 #include "res/Resources.h"
-#include "settings/RangesDlg.h"
+#include "app/ranges/RangesDlg.h"
 
 namespace sylmor::test {
 

@@ -31,7 +31,7 @@ void ApplySliderRanges(const ToneState& state, const SliderSet& sliders)
     for (int g = 0; g < kGenerators; ++g) {
         ApplyRange(*sliders.freq[g], state.m_rangeMin[2 * g], state.m_rangeMax[2 * g]);
         ApplyRange(*sliders.diff[g], state.m_rangeMin[2 * g + 1], state.m_rangeMax[2 * g + 1]);
-        sliders.vol[g]->SetRange(1, 100);
+        sliders.vol[g]->SetRange(kVolumeMin, kVolumeMax);
         sliders.vol[g]->SetTicFreq(10);
         sliders.vol[g]->SetPageSize(10);
     }
@@ -48,7 +48,7 @@ void SyncSlidersFromValues(ToneState& state, const SliderSet& sliders)
                                                   state.m_rangeMax[2 * g + 1], state.m_diff[g]));
         state.m_diffEdit[g] = state.m_diff[g];
         state.m_volEdit[g] = state.m_volume[g];
-        sliders.vol[g]->SetPos(101 - static_cast<std::int32_t>(state.m_volume[g]));
+        sliders.vol[g]->SetPos(PositionFromVolume(state.m_volume[g]));
     }
 }
 

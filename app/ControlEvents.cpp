@@ -36,7 +36,7 @@ void CToneDlg::OnVScroll(UINT code, UINT pos, CSliderCtrl* sender)
                                                    m_rangeMax[2 * g + 1], m_diffSlider[g].GetPos());
                 m_diff[g] = m_diffEdit[g] = v;
             } else if (sender == &m_volSlider[g]) {
-                const auto v = static_cast<std::uint16_t>(101 - m_volSlider[g].GetPos());
+                const std::uint16_t v = VolumeFromPosition(m_volSlider[g].GetPos());
                 m_volume[g] = v;
                 m_volEdit[g] = v;
             } else {
@@ -89,8 +89,8 @@ void CToneDlg::OnVolEditLeft(UINT id)
     const int g = GeneratorOf(id, &res::GeneratorIds::volEdit);
     UpdateData(TRUE);
     const UINT n = m_volEdit[g];
-    m_volume[g] = static_cast<std::uint16_t>(n == 0 ? 1 : (n > 100 ? 100 : n));
-    m_volSlider[g].SetPos(101 - static_cast<std::int32_t>(m_volume[g]));
+    m_volume[g] = ClampVolume(n);
+    m_volSlider[g].SetPos(PositionFromVolume(m_volume[g]));
     m_volEdit[g] = m_volume[g];
     UpdateData(FALSE);
     MarkGeneratorDirty(g);

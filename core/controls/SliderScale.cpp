@@ -37,11 +37,30 @@ double ScaleOf(SliderKind kind)
     return kind == SliderKind::Frequency ? 10.0 : 100.0;
 }
 
+std::uint16_t VolumeFromPosition(std::int32_t position)
+{
+    return static_cast<std::uint16_t>(kVolumeMin + kVolumeMax - position);
+}
+
+std::int32_t PositionFromVolume(std::uint16_t volume)
+{
+    return kVolumeMin + kVolumeMax - static_cast<std::int32_t>(volume);
+}
+
+std::uint16_t ClampVolume(std::uint32_t volume)
+{
+    if (volume < static_cast<std::uint32_t>(kVolumeMin))
+        return kVolumeMin;
+    if (volume > static_cast<std::uint32_t>(kVolumeMax))
+        return kVolumeMax;
+    return static_cast<std::uint16_t>(volume);
+}
+
 double ValueFromPosition(SliderKind kind, std::uint32_t lower, std::uint32_t upper,
                          std::int32_t position)
 {
     if (kind == SliderKind::Volume)
-        return static_cast<std::uint16_t>(101 - position);
+        return VolumeFromPosition(position);
     const std::uint32_t s = lower + upper - static_cast<std::uint32_t>(position);
     return static_cast<double>(s) * UnitOf(kind);
 }
@@ -50,7 +69,7 @@ std::int32_t PositionFromEdit(SliderKind kind, std::uint32_t lower, std::uint32_
                               double value)
 {
     if (kind == SliderKind::Volume)
-        return 101 - Truncate<std::int32_t>(value);
+        return kVolumeMin + kVolumeMax - Truncate<std::int32_t>(value);
     const auto t = static_cast<std::uint32_t>(Truncate<std::int64_t>(value * ScaleOf(kind)));
     return static_cast<std::int32_t>(upper - t + lower);
 }
@@ -59,7 +78,7 @@ std::int32_t PositionFromValue(SliderKind kind, std::uint32_t lower, std::uint32
                                double value)
 {
     if (kind == SliderKind::Volume)
-        return 101 - Truncate<std::int32_t>(value);
+        return kVolumeMin + kVolumeMax - Truncate<std::int32_t>(value);
     const double sum = static_cast<double>(lower + upper);
     // Saturating keeps a value far outside the limits at the nearer end of
     // the slider instead of wrapping to an arbitrary position.

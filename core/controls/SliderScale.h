@@ -11,6 +11,17 @@ namespace sylmor {
 
 enum class SliderKind { Frequency, Difference, Volume };
 
+// Volume sliders run over the volumes themselves, loudest at the top:
+// position kVolumeMin is volume kVolumeMax and the other way round.
+inline constexpr std::int32_t kVolumeMin = 1;
+inline constexpr std::int32_t kVolumeMax = 100;
+
+std::uint16_t VolumeFromPosition(std::int32_t position);
+std::int32_t PositionFromVolume(std::uint16_t volume);
+
+// A volume from outside (a typed number, a file) brought into 1..100.
+std::uint16_t ClampVolume(std::uint32_t volume);
+
 // Hz for frequency and difference; for volume the 16-bit volume 101 - position.
 double ValueFromPosition(SliderKind kind, std::uint32_t lower, std::uint32_t upper,
                          std::int32_t position);

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <string>
 
-#include "files/FileCommands.h"
+#include "app/FileCommands.h"
 #include "files/RangeFile.h"
 #include "platform/FileDialog.h"
-#include "settings/RangesDlg.h"
+#include "app/ranges/RangesDlg.h"
 
 namespace sylmor {
 

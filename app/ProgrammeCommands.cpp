@@ -1,7 +1,7 @@
 // "Wczytaj" and "Zapisz" of the main window, and the default programme read
 // at start-up.
 #include "app/ToneDlg.h"
-#include "files/FileCommands.h"
+#include "app/FileCommands.h"
 #include "files/ProgrammeFile.h"
 #include "platform/FileDialog.h"
 

@@ -1,4 +1,4 @@
-#include "settings/RangesDlg.h"
+#include "app/ranges/RangesDlg.h"
 
 #include <cmath>
 #include <limits>

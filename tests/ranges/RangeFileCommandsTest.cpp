@@ -32,7 +32,7 @@ using platform::MB_ICONERROR;
 using platform::MB_ICONMASK;
 using Bytes = std::vector<unsigned char>;
 
-constexpr int kLoad = 1072, kSave = 1073;
+constexpr int kLoad = res::IDC_RANGES_LOAD, kSave = res::IDC_RANGES_SAVE;
 
 // Little-endian fields, laid out without the program's own writer.
 class Image {

@@ -1,0 +1,3 @@
+// Planted for the boundary check: it must refuse this.
+#include <cstdint>
+#include "app/ToneDlg.h"
