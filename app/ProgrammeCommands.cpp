@@ -1,7 +1,7 @@
 // "Wczytaj" and "Zapisz" of the main window, and the default programme read
 // at start-up.
-#include "app/ToneDlg.h"
 #include "app/FileCommands.h"
+#include "app/ToneDlg.h"
 #include "files/ProgrammeFile.h"
 #include "platform/FileDialog.h"
 
@@ -15,8 +15,9 @@ BOOL CToneDlg::LoadProgramme()
     if (m_startup) {
         path = "default.syl";  // the current directory's, without asking
     } else {
-        OPENFILENAME ofn = FileDialogFor(this, kProgrammeFiles, path, "Podaj nazwe pliku do odczytu",
-                                         OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
+        OPENFILENAME ofn =
+            FileDialogFor(this, kProgrammeFiles, path, "Podaj nazwe pliku do odczytu",
+                          OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
         if (!ChooseFile(this, ofn, false))
             return FALSE;
     }
@@ -36,10 +37,7 @@ BOOL CToneDlg::LoadProgramme()
     return TRUE;
 }
 
-void CToneDlg::OnLoadProgramme()
-{
-    LoadProgramme();
-}
+void CToneDlg::OnLoadProgramme() { LoadProgramme(); }
 
 void CToneDlg::OnSaveProgramme()
 {

@@ -16,8 +16,10 @@ CToneDlg::CToneDlg(CWnd* parent) : CDialog(res::IDD_MAIN, parent)
 {
     for (int g = 0; g < kGenerators; ++g) {
         const auto& ids = kGeneratorIds[g];
-        MapCommandRange<CToneDlg>(EN_KILLFOCUS, ids.freqEdit, ids.freqEdit, &CToneDlg::OnFreqEditLeft);
-        MapCommandRange<CToneDlg>(EN_KILLFOCUS, ids.diffEdit, ids.diffEdit, &CToneDlg::OnDiffEditLeft);
+        MapCommandRange<CToneDlg>(EN_KILLFOCUS, ids.freqEdit, ids.freqEdit,
+                                  &CToneDlg::OnFreqEditLeft);
+        MapCommandRange<CToneDlg>(EN_KILLFOCUS, ids.diffEdit, ids.diffEdit,
+                                  &CToneDlg::OnDiffEditLeft);
         MapCommandRange<CToneDlg>(EN_KILLFOCUS, ids.volEdit, ids.volEdit, &CToneDlg::OnVolEditLeft);
         MapCommandRange<CToneDlg>(BN_CLICKED, ids.enable, ids.enable, &CToneDlg::OnEnableClicked);
     }
@@ -123,19 +125,10 @@ SliderSet CToneDlg::Sliders()
     return set;
 }
 
-void CToneDlg::ApplySliderRanges()
-{
-    sylmor::ApplySliderRanges(*this, Sliders());
-}
+void CToneDlg::ApplySliderRanges() { sylmor::ApplySliderRanges(*this, Sliders()); }
 
-void CToneDlg::SyncSlidersFromValues()
-{
-    sylmor::SyncSlidersFromValues(*this, Sliders());
-}
+void CToneDlg::SyncSlidersFromValues() { sylmor::SyncSlidersFromValues(*this, Sliders()); }
 
-void CToneDlg::ClampValuesToRanges()
-{
-    sylmor::ClampValuesToRanges(*this);
-}
+void CToneDlg::ClampValuesToRanges() { sylmor::ClampValuesToRanges(*this); }
 
 }  // namespace sylmor

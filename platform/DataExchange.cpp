@@ -13,8 +13,10 @@ namespace {
 
 // The control to exchange with, or null when the exchange has failed already
 // or there is no such control.
-detail::WindowPeer* Prepare(CDataExchange* pDX, int id) {
-    if (pDX->Failed()) return nullptr;
+detail::WindowPeer* Prepare(CDataExchange* pDX, int id)
+{
+    if (pDX->Failed())
+        return nullptr;
     pDX->PrepareCtrl(id);
     CWnd* control = pDX->m_pDlgWnd->GetDlgItem(id);
     return control ? control->Peer() : nullptr;
@@ -22,13 +24,16 @@ detail::WindowPeer* Prepare(CDataExchange* pDX, int id) {
 
 }  // namespace
 
-void CDataExchange::Fail(const std::string& message) {
-    if (m_failed) return;
+void CDataExchange::Fail(const std::string& message)
+{
+    if (m_failed)
+        return;
     m_failed = true;
     MessageBox(m_pDlgWnd, message, AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
     CWnd* control = m_pDlgWnd->GetDlgItem(m_lastControl);
     auto* window = static_cast<detail::DialogPeer*>(m_pDlgWnd->Peer());
-    if (!control || !window) return;
+    if (!control || !window)
+        return;
     // The control that took the focus meanwhile gives it back without a
     // report, or leaving it would refuse the same entry once more.
     window->SetQuietFocus(true);
@@ -36,54 +41,70 @@ void CDataExchange::Fail(const std::string& message) {
     window->SetQuietFocus(false);
 }
 
-void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
-    if (pDX->Failed()) return;
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control)
+{
+    if (pDX->Failed())
+        return;
     pDX->m_pDlgWnd->BindControl(id, control);
 }
 
-void DDX_Check(CDataExchange* pDX, int id, BOOL& value) {
+void DDX_Check(CDataExchange* pDX, int id, BOOL& value)
+{
     detail::WindowPeer* peer = Prepare(pDX, id);
-    if (!peer) return;
+    if (!peer)
+        return;
     if (pDX->m_bSaveAndValidate)
         value = peer->GetCheck() != 0 ? TRUE : FALSE;
     else
         peer->SetCheck(value != 0 ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void DDX_Text(CDataExchange* pDX, int id, std::string& value) {
+void DDX_Text(CDataExchange* pDX, int id, std::string& value)
+{
     detail::WindowPeer* peer = Prepare(pDX, id);
-    if (!peer) return;
+    if (!peer)
+        return;
     if (pDX->m_bSaveAndValidate)
         value = peer->Text();
     else
         peer->SetText(value);
 }
 
-void DDX_Text(CDataExchange* pDX, int id, double& value) {
+void DDX_Text(CDataExchange* pDX, int id, double& value)
+{
     detail::WindowPeer* peer = Prepare(pDX, id);
-    if (!peer) return;
+    if (!peer)
+        return;
     if (!pDX->m_bSaveAndValidate) {
         peer->SetText(FormatDouble(value));
         return;
     }
-    if (!ParseDouble(peer->Text(), value)) pDX->Fail("Wprowadź liczbę.");
+    if (!ParseDouble(peer->Text(), value))
+        pDX->Fail("Wprowadź liczbę.");
 }
 
-void DDX_Text(CDataExchange* pDX, int id, UINT& value) {
+void DDX_Text(CDataExchange* pDX, int id, UINT& value)
+{
     detail::WindowPeer* peer = Prepare(pDX, id);
-    if (!peer) return;
+    if (!peer)
+        return;
     if (!pDX->m_bSaveAndValidate) {
         peer->SetText(FormatUInt(value));
         return;
     }
-    if (!ParseUInt(peer->Text(), value)) pDX->Fail("Wprowadź liczbę całkowitą bez znaku.");
+    if (!ParseUInt(peer->Text(), value))
+        pDX->Fail("Wprowadź liczbę całkowitą bez znaku.");
 }
 
-void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal) {
-    if (pDX->Failed() || !pDX->m_bSaveAndValidate) return;
-    if (value >= minVal && value <= maxVal) return;
+void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal)
+{
+    if (pDX->Failed() || !pDX->m_bSaveAndValidate)
+        return;
+    if (value >= minVal && value <= maxVal)
+        return;
     char text[128];
-    std::snprintf(text, sizeof text, "Wprowadź liczbę całkowitą z zakresu od %u do %u.", minVal, maxVal);
+    std::snprintf(text, sizeof text, "Wprowadź liczbę całkowitą z zakresu od %u do %u.", minVal,
+                  maxVal);
     pDX->Fail(text);
 }
 

@@ -16,7 +16,8 @@ class CWnd;
 class CDataExchange {
 public:
     CDataExchange(CDialog* dialog, BOOL saveAndValidate)
-        : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
+        : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog)
+    {}
 
     const BOOL m_bSaveAndValidate;
     CDialog* const m_pDlgWnd;

@@ -11,74 +11,97 @@ namespace sylmor::platform {
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_pParentWnd(parent), m_templateId(templateId) {}
 
 CDialog::CDialog(const DialogTemplate& tmpl, CWnd* parent)
-    : m_pParentWnd(parent), m_ownTemplate(std::make_unique<DialogTemplate>(tmpl)) {}
+    : m_pParentWnd(parent), m_ownTemplate(std::make_unique<DialogTemplate>(tmpl))
+{}
 
 // Bound wrappers are members of the derived class and already gone here, so
 // they must not be touched; DoModal detached them when the window closed.
 CDialog::~CDialog() = default;
 
-const DialogTemplate* CDialog::Template() const {
+const DialogTemplate* CDialog::Template() const
+{
     return m_ownTemplate ? m_ownTemplate.get() : FindDialogTemplate(static_cast<int>(m_templateId));
 }
 
-detail::DialogPeer* CDialog::DialogWindow() const { return static_cast<detail::DialogPeer*>(m_peer); }
+detail::DialogPeer* CDialog::DialogWindow() const
+{
+    return static_cast<detail::DialogPeer*>(m_peer);
+}
 
-int CDialog::DoModal() {
+int CDialog::DoModal()
+{
     const DialogTemplate* tmpl = Template();
-    if (!tmpl || m_running) return -1;
+    if (!tmpl || m_running)
+        return -1;
     CWnd* owner = m_pParentWnd;
     if (!owner)
-        if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd != this) owner = app->m_pMainWnd;
+        if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd != this)
+            owner = app->m_pMainWnd;
     auto* ownerPeer = owner ? dynamic_cast<detail::DialogPeer*>(owner->Peer()) : nullptr;
-    if (!ownerPeer) owner = nullptr;
+    if (!ownerPeer)
+        owner = nullptr;
 
     std::unique_ptr<detail::DialogPeer> peer = detail::CreateDialogPeer(*tmpl, ownerPeer, this);
-    if (!peer) return -1;
+    if (!peer)
+        return -1;
     m_peer = peer.get();
     m_running = true;
     m_endRequested = false;
     m_endResult = IDCANCEL;
     bool disableOwner = owner && owner->IsWindowEnabled();
-    if (disableOwner) owner->EnableWindow(FALSE);
+    if (disableOwner)
+        owner->EnableWindow(FALSE);
 
     int result = peer->RunModal();
 
-    if (disableOwner) owner->EnableWindow(TRUE);
-    if (ITimerService* timers = CurrentServices().timers) timers->KillAllTimers(this);
+    if (disableOwner)
+        owner->EnableWindow(TRUE);
+    if (ITimerService* timers = CurrentServices().timers)
+        timers->KillAllTimers(this);
     DetachControls();
     m_peer = nullptr;
     m_running = false;
     return result;
 }
 
-void CDialog::EndDialog(int result) {
+void CDialog::EndDialog(int result)
+{
     m_endRequested = true;
     m_endResult = result;
-    if (auto* dp = DialogWindow()) dp->End(result);
+    if (auto* dp = DialogWindow())
+        dp->End(result);
 }
 
-BOOL CDialog::UpdateData(BOOL saveAndValidate) {
+BOOL CDialog::UpdateData(BOOL saveAndValidate)
+{
     CDataExchange dx(this, saveAndValidate);
     DoDataExchange(&dx);
     return dx.Failed() ? FALSE : TRUE;
 }
 
-void CDialog::BindControl(int id, CWnd& control) {
+void CDialog::BindControl(int id, CWnd& control)
+{
     auto* dp = DialogWindow();
     detail::WindowPeer* peer = dp ? dp->Control(id) : nullptr;
-    if (!peer) return;
+    if (!peer)
+        return;
     control.Attach(peer);
     m_bound[id] = &control;
     m_temporary.erase(id);
 }
 
-CWnd* CDialog::GetDlgItem(int id) {
+CWnd* CDialog::GetDlgItem(int id)
+{
     auto* dp = DialogWindow();
-    if (!dp) return nullptr;
-    if (auto it = m_bound.find(id); it != m_bound.end()) return it->second;
-    if (auto it = m_temporary.find(id); it != m_temporary.end()) return it->second.get();
+    if (!dp)
+        return nullptr;
+    if (auto it = m_bound.find(id); it != m_bound.end())
+        return it->second;
+    if (auto it = m_temporary.find(id); it != m_temporary.end())
+        return it->second.get();
     detail::WindowPeer* peer = dp->Control(id);
-    if (!peer) return nullptr;
+    if (!peer)
+        return nullptr;
     std::unique_ptr<CWnd> wrapper;
     if (peer->Kind() == ControlKind::Trackbar)
         wrapper = std::make_unique<CSliderCtrl>();
@@ -90,56 +113,74 @@ CWnd* CDialog::GetDlgItem(int id) {
 
 CSliderCtrl* CDialog::SliderFor(int id) { return dynamic_cast<CSliderCtrl*>(GetDlgItem(id)); }
 
-void CDialog::DetachControls() {
-    for (auto& [id, control] : m_bound) control->Detach();
+void CDialog::DetachControls()
+{
+    for (auto& [id, control] : m_bound)
+        control->Detach();
     m_bound.clear();
     m_temporary.clear();
 }
 
-void CDialog::GotoDlgCtrl(CWnd* control) {
-    if (!control || !control->Peer()) return;
+void CDialog::GotoDlgCtrl(CWnd* control)
+{
+    if (!control || !control->Peer())
+        return;
     control->SetFocus();
-    if (control->Peer()->Kind() == ControlKind::Edit) control->Peer()->SetSelection(0, -1);
+    if (control->Peer()->Kind() == ControlKind::Edit)
+        control->Peer()->SetSelection(0, -1);
 }
 
-void CDialog::CheckRadioButton(int firstId, int lastId, int checkId) {
+void CDialog::CheckRadioButton(int firstId, int lastId, int checkId)
+{
     for (int id = firstId; id <= lastId; ++id)
-        if (CWnd* button = GetDlgItem(id)) button->Peer()->SetCheck(id == checkId ? BST_CHECKED : BST_UNCHECKED);
+        if (CWnd* button = GetDlgItem(id))
+            button->Peer()->SetCheck(id == checkId ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void CDialog::CheckDlgButton(int id, UINT check) {
-    if (CWnd* button = GetDlgItem(id)) button->Peer()->SetCheck(static_cast<int>(check));
+void CDialog::CheckDlgButton(int id, UINT check)
+{
+    if (CWnd* button = GetDlgItem(id))
+        button->Peer()->SetCheck(static_cast<int>(check));
 }
 
-UINT CDialog::IsDlgButtonChecked(int id) {
+UINT CDialog::IsDlgButtonChecked(int id)
+{
     CWnd* button = GetDlgItem(id);
     return button ? static_cast<UINT>(button->Peer()->GetCheck()) : 0;
 }
 
-void CDialog::SetDlgItemText(int id, const std::string& text) {
-    if (CWnd* control = GetDlgItem(id)) control->SetWindowText(text);
+void CDialog::SetDlgItemText(int id, const std::string& text)
+{
+    if (CWnd* control = GetDlgItem(id))
+        control->SetWindowText(text);
 }
 
-std::string CDialog::GetDlgItemText(int id) {
+std::string CDialog::GetDlgItemText(int id)
+{
     CWnd* control = GetDlgItem(id);
     return control ? control->GetWindowText() : std::string();
 }
 
-BOOL CDialog::IsIconic() const {
+BOOL CDialog::IsIconic() const
+{
     auto* dp = DialogWindow();
     return dp && dp->IsMinimized() ? TRUE : FALSE;
 }
 
-HICON CDialog::SetIcon(HICON icon, BOOL bigIcon) {
+HICON CDialog::SetIcon(HICON icon, BOOL bigIcon)
+{
     HICON previous = m_icons[bigIcon ? 1 : 0];
     m_icons[bigIcon ? 1 : 0] = icon;
-    if (auto* dp = DialogWindow()) dp->SetIcon(icon, bigIcon != FALSE);
+    if (auto* dp = DialogWindow())
+        dp->SetIcon(icon, bigIcon != FALSE);
     return previous;
 }
 
-CMenu* CDialog::GetSystemMenu(BOOL revert) {
+CMenu* CDialog::GetSystemMenu(BOOL revert)
+{
     const DialogTemplate* tmpl = Template();
-    if (!tmpl || !(tmpl->style & DialogStyle::SystemMenu)) return nullptr;
+    if (!tmpl || !(tmpl->style & DialogStyle::SystemMenu))
+        return nullptr;
     if (!m_systemMenu || revert) {
         m_systemMenu = std::make_unique<CMenu>();
         if (tmpl->style & DialogStyle::MinimizeBox) {
@@ -152,19 +193,28 @@ CMenu* CDialog::GetSystemMenu(BOOL revert) {
     return m_systemMenu.get();
 }
 
-const CMenu* CDialog::SystemMenu() const { return const_cast<CDialog*>(this)->GetSystemMenu(FALSE); }
+const CMenu* CDialog::SystemMenu() const
+{
+    return const_cast<CDialog*>(this)->GetSystemMenu(FALSE);
+}
 
 bool CDialog::InitDialog() { return OnInitDialog() != FALSE; }
 
-LRESULT CDialog::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) { return WindowProc(msg, wParam, lParam); }
+LRESULT CDialog::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return WindowProc(msg, wParam, lParam);
+}
 
-BOOL CDialog::OnInitDialog() {
+BOOL CDialog::OnInitDialog()
+{
     UpdateData(FALSE);
     return TRUE;
 }
 
-void CDialog::OnOK() {
-    if (!UpdateData(TRUE)) return;
+void CDialog::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
     EndDialog(IDOK);
 }
 
@@ -172,7 +222,8 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 void CDialog::DoDataExchange(CDataExchange*) {}
 
-BOOL CDialog::OnCommand(UINT id, UINT code) {
+BOOL CDialog::OnCommand(UINT id, UINT code)
+{
     if (const MessageMap::Handler* handler = m_messageMap.Find(code, static_cast<int>(id))) {
         (*handler)(id);
         return TRUE;
@@ -188,7 +239,8 @@ BOOL CDialog::OnCommand(UINT id, UINT code) {
     return FALSE;
 }
 
-void CDialog::OnVScroll(UINT code, UINT pos, CSliderCtrl* sender) {
+void CDialog::OnVScroll(UINT code, UINT pos, CSliderCtrl* sender)
+{
     DefWindowProc(WM_VSCROLL, MAKEWPARAM(code, pos), sender ? sender->GetDlgCtrlID() : 0);
 }
 
@@ -196,10 +248,12 @@ void CDialog::OnTimer(UINT id) { DefWindowProc(WM_TIMER, id, 0); }
 
 void CDialog::OnSysCommand(UINT id, LPARAM lParam) { DefWindowProc(WM_SYSCOMMAND, id, lParam); }
 
-LRESULT CDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
     switch (msg) {
     case WM_COMMAND:
-        if (OnCommand(LOWORD(wParam), HIWORD(wParam))) return 0;
+        if (OnCommand(LOWORD(wParam), HIWORD(wParam)))
+            return 0;
         break;
     case WM_VSCROLL:
         OnVScroll(LOWORD(wParam), HIWORD(wParam), SliderFor(static_cast<int>(lParam)));
@@ -216,17 +270,20 @@ LRESULT CDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(msg, wParam, lParam);
 }
 
-LRESULT CDialog::DefWindowProc(UINT msg, WPARAM wParam, LPARAM) {
+LRESULT CDialog::DefWindowProc(UINT msg, WPARAM wParam, LPARAM)
+{
     auto* dp = DialogWindow();
     if (msg == WM_SYSCOMMAND) {
         switch (wParam & 0xFFF0) {
         case SC_CLOSE:
             return SendMessage(WM_CLOSE);
         case SC_MINIMIZE:
-            if (dp) dp->Minimize();
+            if (dp)
+                dp->Minimize();
             return 0;
         case SC_RESTORE:
-            if (dp) dp->Restore();
+            if (dp)
+                dp->Restore();
             return 0;
         default:
             return 0;

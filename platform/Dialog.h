@@ -79,11 +79,14 @@ protected:
 
     // Message-map entries, usually added in the derived constructor.
     template <class D>
-    void MapCommand(UINT code, int id, void (D::*handler)()) {
-        m_messageMap.Add(code, id, id, [this, handler](UINT) { (static_cast<D*>(this)->*handler)(); });
+    void MapCommand(UINT code, int id, void (D::*handler)())
+    {
+        m_messageMap.Add(code, id, id,
+                         [this, handler](UINT) { (static_cast<D*>(this)->*handler)(); });
     }
     template <class D>
-    void MapCommandRange(UINT code, int firstId, int lastId, void (D::*handler)(UINT)) {
+    void MapCommandRange(UINT code, int firstId, int lastId, void (D::*handler)(UINT))
+    {
         m_messageMap.Add(code, firstId, lastId,
                          [this, handler](UINT id) { (static_cast<D*>(this)->*handler)(id); });
     }

@@ -33,21 +33,21 @@ constexpr unsigned Popup = 1u << 4;
 // Style of a control; each flag means something only for the kinds named.
 namespace ControlStyle {
 constexpr unsigned TabStop = 1u << 0;
-constexpr unsigned Disabled = 1u << 1;     // disabled at creation
-constexpr unsigned Group = 1u << 2;        // starts a new control group
-constexpr unsigned Border = 1u << 3;       // edits and statics
-constexpr unsigned AlignLeft = 0;          // edits and statics (the default)
-constexpr unsigned AlignCenter = 1u << 4;  // edits and statics
-constexpr unsigned AlignRight = 1u << 5;   // edits
+constexpr unsigned Disabled = 1u << 1;          // disabled at creation
+constexpr unsigned Group = 1u << 2;             // starts a new control group
+constexpr unsigned Border = 1u << 3;            // edits and statics
+constexpr unsigned AlignLeft = 0;               // edits and statics (the default)
+constexpr unsigned AlignCenter = 1u << 4;       // edits and statics
+constexpr unsigned AlignRight = 1u << 5;        // edits
 constexpr unsigned CenterVertically = 1u << 6;  // statics
-constexpr unsigned NoPrefix = 1u << 7;     // statics: '&' shown as is
-constexpr unsigned AutoHScroll = 1u << 8;  // edits
-constexpr unsigned Number = 1u << 9;       // edits: digits only
-constexpr unsigned Multiline = 1u << 10;   // edits
-constexpr unsigned Vertical = 1u << 11;    // trackbars
-constexpr unsigned TicksBoth = 1u << 12;   // trackbars
-constexpr unsigned AutoTicks = 1u << 13;   // trackbars
-constexpr unsigned LeftText = 1u << 14;    // radio buttons and check boxes
+constexpr unsigned NoPrefix = 1u << 7;          // statics: '&' shown as is
+constexpr unsigned AutoHScroll = 1u << 8;       // edits
+constexpr unsigned Number = 1u << 9;            // edits: digits only
+constexpr unsigned Multiline = 1u << 10;        // edits
+constexpr unsigned Vertical = 1u << 11;         // trackbars
+constexpr unsigned TicksBoth = 1u << 12;        // trackbars
+constexpr unsigned AutoTicks = 1u << 13;        // trackbars
+constexpr unsigned LeftText = 1u << 14;         // radio buttons and check boxes
 }  // namespace ControlStyle
 
 struct ControlTemplate {
@@ -68,9 +68,11 @@ struct DialogTemplate {
     unsigned style = 0;
     std::vector<ControlTemplate> controls;
 
-    const ControlTemplate* Find(int controlId) const {
+    const ControlTemplate* Find(int controlId) const
+    {
         for (const auto& c : controls)
-            if (c.id == controlId) return &c;
+            if (c.id == controlId)
+                return &c;
         return nullptr;
     }
 };

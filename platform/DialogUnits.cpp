@@ -4,8 +4,10 @@
 
 namespace sylmor::platform {
 
-int MulDiv(int a, int b, int c) {
-    if (c == 0) return -1;
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
     std::int64_t p = static_cast<std::int64_t>(a) * b;
     bool negative = (p < 0) != (c < 0);
     std::int64_t absP = p < 0 ? -p : p;
@@ -19,7 +21,8 @@ int AverageCharWidth(int widthOf52Letters) { return (widthOf52Letters / 26 + 1) 
 int DialogUnitsToPixelsX(int du, const BaseUnits& units) { return MulDiv(du, units.cx, 4); }
 int DialogUnitsToPixelsY(int du, const BaseUnits& units) { return MulDiv(du, units.cy, 8); }
 
-PixelRect DialogUnitsToPixels(int x, int y, int cx, int cy, const BaseUnits& units) {
+PixelRect DialogUnitsToPixels(int x, int y, int cx, int cy, const BaseUnits& units)
+{
     return {DialogUnitsToPixelsX(x, units), DialogUnitsToPixelsY(y, units),
             DialogUnitsToPixelsX(cx, units), DialogUnitsToPixelsY(cy, units)};
 }

@@ -8,17 +8,20 @@ namespace {
 IFileDialogService* Service() { return CurrentServices().fileDialog; }
 }  // namespace
 
-BOOL GetOpenFileName(OPENFILENAME& ofn) {
+BOOL GetOpenFileName(OPENFILENAME& ofn)
+{
     IFileDialogService* service = Service();
     return service && service->GetOpenFileName(ofn) ? TRUE : FALSE;
 }
 
-BOOL GetSaveFileName(OPENFILENAME& ofn) {
+BOOL GetSaveFileName(OPENFILENAME& ofn)
+{
     IFileDialogService* service = Service();
     return service && service->GetSaveFileName(ofn) ? TRUE : FALSE;
 }
 
-DWORD CommDlgExtendedError() {
+DWORD CommDlgExtendedError()
+{
     IFileDialogService* service = Service();
     return service ? service->CommDlgExtendedError() : CDERR_INITIALIZATION;
 }

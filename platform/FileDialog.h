@@ -37,8 +37,8 @@ struct OPENFILENAME {
     // Stands for a buffer of nMaxFile characters including its terminator.
     std::string* file = nullptr;
     DWORD nMaxFile = MAX_PATH;
-    std::string title;  // UTF-8
-    DWORD Flags = 0;    // in: the flags above; out: OFN_EXTENSIONDIFFERENT added when it applies
+    std::string title;   // UTF-8
+    DWORD Flags = 0;     // in: the flags above; out: OFN_EXTENSIONDIFFERENT added when it applies
     std::string defExt;  // without the dot, e.g. "syl"; added to a name typed without one
 };
 

@@ -14,13 +14,16 @@ class MessageMap {
 public:
     using Handler = std::function<void(UINT id)>;
 
-    void Add(UINT code, int firstId, int lastId, Handler handler) {
+    void Add(UINT code, int firstId, int lastId, Handler handler)
+    {
         m_entries.push_back({code, firstId, lastId, std::move(handler)});
     }
     // Null when no entry matches.
-    const Handler* Find(UINT code, int id) const {
+    const Handler* Find(UINT code, int id) const
+    {
         for (const auto& e : m_entries)
-            if (e.code == code && id >= e.firstId && id <= e.lastId) return &e.handler;
+            if (e.code == code && id >= e.firstId && id <= e.lastId)
+                return &e.handler;
         return nullptr;
     }
 

@@ -7,16 +7,21 @@ const ResourceSet* g_resources = nullptr;
 
 void SetResources(const ResourceSet* resources) { g_resources = resources; }
 
-const DialogTemplate* FindDialogTemplate(int id) {
-    if (!g_resources) return nullptr;
+const DialogTemplate* FindDialogTemplate(int id)
+{
+    if (!g_resources)
+        return nullptr;
     for (const auto& d : g_resources->dialogs)
-        if (d.id == id) return &d;
+        if (d.id == id)
+            return &d;
     return nullptr;
 }
 
-bool LoadString(UINT id, std::string& out) {
+bool LoadString(UINT id, std::string& out)
+{
     out.clear();
-    if (!g_resources) return false;
+    if (!g_resources)
+        return false;
     for (const auto& s : g_resources->strings)
         if (s.id == static_cast<int>(id)) {
             out = s.text;
@@ -25,10 +30,13 @@ bool LoadString(UINT id, std::string& out) {
     return false;
 }
 
-HICON LoadIcon(UINT id) {
-    if (!g_resources) return nullptr;
+HICON LoadIcon(UINT id)
+{
+    if (!g_resources)
+        return nullptr;
     for (const auto& icon : g_resources->icons)
-        if (icon.id == static_cast<int>(id)) return &icon;
+        if (icon.id == static_cast<int>(id))
+            return &icon;
     return nullptr;
 }
 

@@ -4,20 +4,28 @@
 
 namespace sylmor::platform {
 
-void CSliderCtrl::SetRange(std::int32_t lower, std::int32_t upper) {
-    if (m_peer) m_peer->SetRange(lower, upper);
+void CSliderCtrl::SetRange(std::int32_t lower, std::int32_t upper)
+{
+    if (m_peer)
+        m_peer->SetRange(lower, upper);
 }
 
-void CSliderCtrl::SetTicFreq(std::int32_t interval) {
-    if (m_peer) m_peer->SetTicFreq(interval);
+void CSliderCtrl::SetTicFreq(std::int32_t interval)
+{
+    if (m_peer)
+        m_peer->SetTicFreq(interval);
 }
 
-void CSliderCtrl::SetPageSize(std::int32_t size) {
-    if (m_peer) m_peer->SetPageSize(size);
+void CSliderCtrl::SetPageSize(std::int32_t size)
+{
+    if (m_peer)
+        m_peer->SetPageSize(size);
 }
 
-void CSliderCtrl::SetPos(std::int32_t position) {
-    if (m_peer) m_peer->SetPos(position);
+void CSliderCtrl::SetPos(std::int32_t position)
+{
+    if (m_peer)
+        m_peer->SetPos(position);
 }
 
 std::int32_t CSliderCtrl::GetPos() const { return m_peer ? m_peer->GetPos() : 0; }

@@ -7,7 +7,7 @@
 
 namespace sylmor {
 
-using BOOL = int;            // 0 or 1
+using BOOL = int;  // 0 or 1
 using UINT = std::uint32_t;
 
 }  // namespace sylmor
@@ -30,7 +30,8 @@ constexpr BOOL FALSE = 0;
 
 constexpr UINT LOWORD(WPARAM w) { return static_cast<UINT>(w & 0xFFFF); }
 constexpr UINT HIWORD(WPARAM w) { return static_cast<UINT>((w >> 16) & 0xFFFF); }
-constexpr WPARAM MAKEWPARAM(UINT low, UINT high) {
+constexpr WPARAM MAKEWPARAM(UINT low, UINT high)
+{
     return static_cast<WPARAM>((low & 0xFFFF) | ((high & 0xFFFF) << 16));
 }
 

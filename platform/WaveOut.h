@@ -79,8 +79,8 @@ class IWaveOutService {
 public:
     virtual ~IWaveOutService() = default;
     // notify gets the notifications as posted messages; flags is CALLBACK_WINDOW.
-    virtual MMRESULT Open(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format,
-                          CWnd* notify, std::uint32_t flags) = 0;
+    virtual MMRESULT Open(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format, CWnd* notify,
+                          std::uint32_t flags) = 0;
     virtual MMRESULT Prepare(HWAVEOUT device, WAVEHDR* header, UINT size) = 0;
     virtual MMRESULT Unprepare(HWAVEOUT device, WAVEHDR* header, UINT size) = 0;
     virtual MMRESULT Write(HWAVEOUT device, WAVEHDR* header, UINT size) = 0;

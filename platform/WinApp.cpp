@@ -13,37 +13,47 @@ struct RunContext {
     CWinApp* app;
 };
 
-bool RunInitInstance(void* context) {
+bool RunInitInstance(void* context)
+{
     return static_cast<RunContext*>(context)->app->InitInstance() != FALSE;
 }
 }  // namespace
 
 CWinApp::CWinApp(const char* appName) : m_pszAppName(appName ? appName : "") { g_app = this; }
 
-CWinApp::~CWinApp() {
-    if (g_app == this) g_app = nullptr;
+CWinApp::~CWinApp()
+{
+    if (g_app == this)
+        g_app = nullptr;
 }
 
 CWinApp* AfxGetApp() { return g_app; }
 
-std::string AfxGetAppName() {
-    if (g_app && !g_app->m_pszAppName.empty()) return g_app->m_pszAppName;
+std::string AfxGetAppName()
+{
+    if (g_app && !g_app->m_pszAppName.empty())
+        return g_app->m_pszAppName;
     return g_fallbackName;
 }
 
 void SetAppName(const std::string& name) { g_fallbackName = name; }
 
-std::string ExecutableName(const char* argv0) {
+std::string ExecutableName(const char* argv0)
+{
     std::string_view path = argv0 ? argv0 : "";
     auto slash = path.find_last_of("/\\");
-    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    if (slash != std::string_view::npos)
+        path.remove_prefix(slash + 1);
     auto dot = path.find_last_of('.');
-    if (dot != std::string_view::npos && dot > 0) path = path.substr(0, dot);
+    if (dot != std::string_view::npos && dot > 0)
+        path = path.substr(0, dot);
     return std::string(path);
 }
 
-int RunApplication(CWinApp& app, int argc, char** argv) {
-    if (app.m_pszAppName.empty()) app.m_pszAppName = ExecutableName(argc > 0 ? argv[0] : nullptr);
+int RunApplication(CWinApp& app, int argc, char** argv)
+{
+    if (app.m_pszAppName.empty())
+        app.m_pszAppName = ExecutableName(argc > 0 ? argv[0] : nullptr);
     RunContext context{&app};
     int code = detail::RunBackendApplication(argc, argv, &RunInitInstance, &context);
     int exitCode = app.ExitInstance();

@@ -6,12 +6,16 @@
 
 namespace sylmor::platform {
 
-CWnd::~CWnd() {
-    if (ITimerService* timers = CurrentServices().timers) timers->KillAllTimers(this);
+CWnd::~CWnd()
+{
+    if (ITimerService* timers = CurrentServices().timers)
+        timers->KillAllTimers(this);
 }
 
-BOOL CWnd::EnableWindow(BOOL enable) {
-    if (!m_peer) return FALSE;
+BOOL CWnd::EnableWindow(BOOL enable)
+{
+    if (!m_peer)
+        return FALSE;
     BOOL wasDisabled = m_peer->IsEnabled() ? FALSE : TRUE;
     m_peer->SetEnabled(enable != FALSE);
     return wasDisabled;
@@ -19,42 +23,53 @@ BOOL CWnd::EnableWindow(BOOL enable) {
 
 BOOL CWnd::IsWindowEnabled() const { return m_peer && m_peer->IsEnabled() ? TRUE : FALSE; }
 
-void CWnd::SetFocus() {
-    if (m_peer) m_peer->SetFocus();
+void CWnd::SetFocus()
+{
+    if (m_peer)
+        m_peer->SetFocus();
 }
 
 int CWnd::GetDlgCtrlID() const { return m_peer ? m_peer->ControlId() : 0; }
 
-void CWnd::SetWindowText(const std::string& text) {
-    if (m_peer) m_peer->SetText(text);
+void CWnd::SetWindowText(const std::string& text)
+{
+    if (m_peer)
+        m_peer->SetText(text);
 }
 
 std::string CWnd::GetWindowText() const { return m_peer ? m_peer->Text() : std::string(); }
 
-LRESULT CWnd::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CWnd::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
     return WindowProc(msg, wParam, lParam);
 }
 
-BOOL CWnd::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+BOOL CWnd::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
     return m_peer && m_peer->Post(msg, wParam, lParam) ? TRUE : FALSE;
 }
 
-UINT CWnd::SetTimer(UINT id, UINT elapseMs) {
+UINT CWnd::SetTimer(UINT id, UINT elapseMs)
+{
     ITimerService* timers = CurrentServices().timers;
-    if (!timers || !timers->SetTimer(this, id, elapseMs)) return 0;
+    if (!timers || !timers->SetTimer(this, id, elapseMs))
+        return 0;
     return id != 0 ? id : 1;
 }
 
-BOOL CWnd::KillTimer(UINT id) {
+BOOL CWnd::KillTimer(UINT id)
+{
     ITimerService* timers = CurrentServices().timers;
     return timers && timers->KillTimer(this, id) ? TRUE : FALSE;
 }
 
-int CWnd::MessageBox(const std::string& text, const std::string& caption, UINT type) {
+int CWnd::MessageBox(const std::string& text, const std::string& caption, UINT type)
+{
     return platform::MessageBox(this, text, caption, type);
 }
 
-LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
     if (m_peer) {
         switch (msg) {
         case EM_SETSEL:

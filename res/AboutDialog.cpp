@@ -4,7 +4,8 @@ namespace sylmor::res {
 
 using namespace platform;
 
-const DialogTemplate& AboutDialog() {
+const DialogTemplate& AboutDialog()
+{
     static const DialogTemplate t = [] {
         DialogTemplate d;
         d.id = IDD_ABOUTBOX;
@@ -13,12 +14,15 @@ const DialogTemplate& AboutDialog() {
         d.caption = "O Sylmoru";
         d.fontName = "MS Sans Serif";
         d.fontPointSize = 8;
-        d.style = DialogStyle::Popup | DialogStyle::Caption | DialogStyle::SystemMenu | DialogStyle::ModalFrame;
+        d.style = DialogStyle::Popup | DialogStyle::Caption | DialogStyle::SystemMenu |
+                  DialogStyle::ModalFrame;
         ControlTemplate icon{IDC_STATIC, ControlKind::Icon, "", 11, 17, 20, 20, 0, IDR_MAINFRAME};
         d.controls = {
             icon,
-            {IDC_STATIC, ControlKind::StaticText, "Sylmor Wersja 1.0", 40, 10, 119, 8, ControlStyle::NoPrefix},
-            {IDOK, ControlKind::DefPushButton, "OK", 178, 7, 32, 14, ControlStyle::TabStop | ControlStyle::Group},
+            {IDC_STATIC, ControlKind::StaticText, "Sylmor Wersja 1.0", 40, 10, 119, 8,
+             ControlStyle::NoPrefix},
+            {IDOK, ControlKind::DefPushButton, "OK", 178, 7, 32, 14,
+             ControlStyle::TabStop | ControlStyle::Group},
         };
         return d;
     }();

@@ -2,7 +2,8 @@
 
 namespace sylmor::res {
 
-const platform::ResourceSet& Resources() {
+const platform::ResourceSet& Resources()
+{
     static const platform::ResourceSet set = [] {
         platform::ResourceSet s;
         s.dialogs = {AboutDialog(), MainDialog(), RangesDialog()};

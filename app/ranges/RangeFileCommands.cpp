@@ -3,9 +3,9 @@
 #include <string>
 
 #include "app/FileCommands.h"
+#include "app/ranges/RangesDlg.h"
 #include "files/RangeFile.h"
 #include "platform/FileDialog.h"
-#include "app/ranges/RangesDlg.h"
 
 namespace sylmor {
 
@@ -43,7 +43,7 @@ void CRangesDlg::OnSaveRanges()
 void CRangesDlg::OnLoadRanges()
 {
     OPENFILENAME ofn = FileDialogFor(this, kRangeFiles, g_loadName, "Wybierz plik z granicami",
-                                   OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
+                                     OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
     if (!ChooseFile(this, ofn, false))
         return;
     // The record is filled only by a whole file, so whatever goes wrong the

@@ -71,8 +71,8 @@ BOOL CRangesDlg::ValidateGenerator(double freqFrom, double freqTo, double diffFr
 {
     // Written so that NaN fails every test.
     const bool ok = freqFrom + 10 <= freqTo     // a frequency range of 10 Hz at least
-                    && diffFrom + 1 <= diffTo    // a difference range of 1 Hz at least
-                    && diffTo + 20 <= freqFrom   // neither ear goes below 20 Hz
+                    && diffFrom + 1 <= diffTo   // a difference range of 1 Hz at least
+                    && diffTo + 20 <= freqFrom  // neither ear goes below 20 Hz
                     && freqFrom >= 20 && freqTo <= 20000 && diffFrom >= 0 && diffTo <= 19980;
     if (ok)
         return TRUE;
@@ -108,7 +108,8 @@ void CRangesDlg::ShowSides()
 {
     for (int g = 0; g < kGenerators; ++g) {
         const auto& ids = kRangeIds[g];
-        CheckRadioButton(ids.sidePlus, ids.sideMinus, m_side[g] == 1 ? ids.sidePlus : ids.sideMinus);
+        CheckRadioButton(ids.sidePlus, ids.sideMinus,
+                         m_side[g] == 1 ? ids.sidePlus : ids.sideMinus);
     }
 }
 

@@ -1,7 +1,7 @@
 // "Ustawienia": the range settings dialog, and taking its result over.
 #include "app/ToneDlg.h"
-#include "controls/SliderScale.h"
 #include "app/ranges/RangesDlg.h"
+#include "controls/SliderScale.h"
 
 namespace sylmor {
 

@@ -32,10 +32,7 @@ double UnitOf(SliderKind kind)
     return kind == SliderKind::Frequency ? 0.1 : 0.01;
 }
 
-double ScaleOf(SliderKind kind)
-{
-    return kind == SliderKind::Frequency ? 10.0 : 100.0;
-}
+double ScaleOf(SliderKind kind) { return kind == SliderKind::Frequency ? 10.0 : 100.0; }
 
 std::uint16_t VolumeFromPosition(std::int32_t position)
 {

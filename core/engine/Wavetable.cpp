@@ -83,7 +83,8 @@ void ToneEngine::RebuildVoices(std::uint8_t initial)
             m_loopLen[left] = BuildWavetable(static_cast<std::int8_t>(left), VoiceFrequency(left));
             m_voiceDirty[left] = 0;
             m_activeBank[left] = 0;
-            m_loopLen[right] = BuildWavetable(static_cast<std::int8_t>(right), VoiceFrequency(right));
+            m_loopLen[right] =
+                BuildWavetable(static_cast<std::int8_t>(right), VoiceFrequency(right));
             m_voiceDirty[right] = 0;
             m_regen = 0;
             m_activeBank[right] = 0;

@@ -94,15 +94,9 @@ void FieldWriter::Bytes(const void* bytes, std::size_t count)
         ++m_items;
 }
 
-void FieldWriter::U8(std::uint8_t value)
-{
-    Bytes(&value, 1);
-}
+void FieldWriter::U8(std::uint8_t value) { Bytes(&value, 1); }
 
-void FieldWriter::I8(std::int8_t value)
-{
-    Bytes(&value, 1);
-}
+void FieldWriter::I8(std::int8_t value) { Bytes(&value, 1); }
 
 void FieldWriter::U16(std::uint16_t value)
 {

@@ -22,7 +22,8 @@ public:
     DemoDialog() : CDialog(static_cast<UINT>(g_templateId)) {}
 
 protected:
-    BOOL OnInitDialog() override {
+    BOOL OnInitDialog() override
+    {
         CDialog::OnInitDialog();
         SelectPolishLocale();
         if (g_templateId == sylmor::res::IDD_MAIN) {
@@ -55,7 +56,8 @@ protected:
 
 class DemoApp : public CWinApp {
 public:
-    BOOL InitInstance() override {
+    BOOL InitInstance() override
+    {
         DemoDialog dialog;
         m_pMainWnd = &dialog;
         dialog.DoModal();
@@ -66,8 +68,10 @@ public:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc > 1) g_templateId = std::atoi(argv[1]);
+int main(int argc, char** argv)
+{
+    if (argc > 1)
+        g_templateId = std::atoi(argv[1]);
     SetResources(&sylmor::res::Resources());
     DemoApp app;
     return RunApplication(app, argc, argv);

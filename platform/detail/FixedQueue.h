@@ -11,15 +11,18 @@ template <typename T, std::size_t N>
 class FixedQueue {
 public:
     // False, and nothing added, when the queue is full.
-    bool PushBack(const T& value) {
-        if (m_size == N) return false;
+    bool PushBack(const T& value)
+    {
+        if (m_size == N)
+            return false;
         m_items[(m_head + m_size) % N] = value;
         ++m_size;
         return true;
     }
     // The queue must not be empty.
     const T& Front() const { return m_items[m_head]; }
-    void PopFront() {
+    void PopFront()
+    {
         m_head = (m_head + 1) % N;
         --m_size;
     }

@@ -9,12 +9,16 @@
 
 namespace sylmor::platform::detail {
 
-std::unique_ptr<DialogPeer> CreateDialogPeer(const DialogTemplate& tmpl, DialogPeer* owner, DialogSink* sink) {
-    if (!qApp) return nullptr;
+std::unique_ptr<DialogPeer> CreateDialogPeer(const DialogTemplate& tmpl, DialogPeer* owner,
+                                             DialogSink* sink)
+{
+    if (!qApp)
+        return nullptr;
     return std::make_unique<qt::DialogPeerImpl>(tmpl, owner, sink);
 }
 
-Services BackendServices() {
+Services BackendServices()
+{
     static qt::MessageBoxService messageBox;
     static qt::BeepService beep;
     static qt::TimerService timers;
@@ -23,10 +27,12 @@ Services BackendServices() {
     return {&messageBox, &beep, &timers, &fileDialog, &waveOut};
 }
 
-int RunBackendApplication(int argc, char** argv, bool (*body)(void*), void* context) {
+int RunBackendApplication(int argc, char** argv, bool (*body)(void*), void* context)
+{
     int qtArgc = argc;
     QApplication application(qtArgc, argv);
-    if (!body(context)) return 0;
+    if (!body(context))
+        return 0;
     return QApplication::exec();
 }
 

@@ -25,10 +25,12 @@ public:
     std::vector<QPointer<QAbstractButton>> group;
 
 protected:
-    void nextCheckState() override {
+    void nextCheckState() override
+    {
         setChecked(true);
         for (auto& other : group)
-            if (other && other != this) other->setChecked(false);
+            if (other && other != this)
+                other->setChecked(false);
     }
 };
 
@@ -38,19 +40,23 @@ protected:
 class KillFocusWatcher : public QObject {
 public:
     KillFocusWatcher(QWidget* edit, int id, Notify notify)
-        : QObject(edit), m_id(id), m_notify(std::move(notify)) {}
+        : QObject(edit), m_id(id), m_notify(std::move(notify))
+    {}
 
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         if (event->type() == QEvent::FocusOut) {
             auto reason = static_cast<QFocusEvent*>(event)->reason();
-            bool quiet = static_cast<QWidget*>(watched)->window()->property(kQuietFocusProperty).toBool();
+            bool quiet =
+                static_cast<QWidget*>(watched)->window()->property(kQuietFocusProperty).toBool();
             if (!quiet && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
                 int id = m_id;
                 Notify notify = m_notify;
                 bool queued = QMetaObject::invokeMethod(
                     watched, [notify, id] { notify(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), 0); },
                     Qt::QueuedConnection);
-                if (!queued) notify(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), 0);
+                if (!queued)
+                    notify(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), 0);
             }
         }
         return QObject::eventFilter(watched, event);
@@ -61,22 +67,27 @@ private:
     Notify m_notify;
 };
 
-Qt::Alignment TextAlignment(unsigned style, bool vertical) {
+Qt::Alignment TextAlignment(unsigned style, bool vertical)
+{
     Qt::Alignment a = (style & ControlStyle::AlignCenter)  ? Qt::AlignHCenter
                       : (style & ControlStyle::AlignRight) ? Qt::AlignRight
                                                            : Qt::AlignLeft;
-    if (vertical) a |= (style & ControlStyle::CenterVertically) ? Qt::AlignVCenter : Qt::AlignTop;
-    else a |= Qt::AlignVCenter;
+    if (vertical)
+        a |= (style & ControlStyle::CenterVertically) ? Qt::AlignVCenter : Qt::AlignTop;
+    else
+        a |= Qt::AlignVCenter;
     return a;
 }
 
-void ConnectClicked(QAbstractButton* button, int id, const Notify& notify) {
+void ConnectClicked(QAbstractButton* button, int id, const Notify& notify)
+{
     Connected(QObject::connect(button, &QAbstractButton::clicked, button,
                                [notify, id] { notify(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }),
               "a button's click");
 }
 
-QWidget* MakeEdit(const ControlTemplate& t, QWidget* parent, const Notify& notify) {
+QWidget* MakeEdit(const ControlTemplate& t, QWidget* parent, const Notify& notify)
+{
     auto* edit = new QLineEdit(parent);
     edit->setAlignment(TextAlignment(t.style, false));
     edit->setFrame((t.style & ControlStyle::Border) != 0);
@@ -86,7 +97,8 @@ QWidget* MakeEdit(const ControlTemplate& t, QWidget* parent, const Notify& notif
     return edit;
 }
 
-QWidget* MakeStatic(const ControlTemplate& t, QWidget* parent) {
+QWidget* MakeStatic(const ControlTemplate& t, QWidget* parent)
+{
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(TextAlignment(t.style, true));
@@ -98,20 +110,27 @@ QWidget* MakeStatic(const ControlTemplate& t, QWidget* parent) {
     return label;
 }
 
-QWidget* MakeIcon(const ControlTemplate& t, QWidget* parent) {
+QWidget* MakeIcon(const ControlTemplate& t, QWidget* parent)
+{
     auto* label = new QLabel(parent);
     if (const IconImage* image = PickImage(LoadIcon(static_cast<UINT>(t.imageId)), 32)) {
         QImage picture = ToImage(*image);
-        if (!picture.isNull()) label->setPixmap(QPixmap::fromImage(picture));
+        if (!picture.isNull())
+            label->setPixmap(QPixmap::fromImage(picture));
     }
     return label;
 }
 
-QWidget* MakeButton(const ControlTemplate& t, QWidget* parent, const Notify& notify) {
+QWidget* MakeButton(const ControlTemplate& t, QWidget* parent, const Notify& notify)
+{
     QAbstractButton* button = nullptr;
     switch (t.kind) {
-    case ControlKind::CheckBox: button = new QCheckBox(parent); break;
-    case ControlKind::RadioButton: button = new AutoRadioButton(parent); break;
+    case ControlKind::CheckBox:
+        button = new QCheckBox(parent);
+        break;
+    case ControlKind::RadioButton:
+        button = new AutoRadioButton(parent);
+        break;
     default: {
         auto* push = new QPushButton(parent);
         push->setAutoDefault(false);
@@ -119,85 +138,113 @@ QWidget* MakeButton(const ControlTemplate& t, QWidget* parent, const Notify& not
         button = push;
     }
     }
-    if (t.style & ControlStyle::LeftText) button->setLayoutDirection(Qt::RightToLeft);
-    if (auto* check = qobject_cast<QCheckBox*>(button)) check->setAutoFillBackground(true);
+    if (t.style & ControlStyle::LeftText)
+        button->setLayoutDirection(Qt::RightToLeft);
+    if (auto* check = qobject_cast<QCheckBox*>(button))
+        check->setAutoFillBackground(true);
     ConnectClicked(button, t.id, notify);
     return button;
 }
 
-Qt::FocusPolicy FocusPolicyFor(const ControlTemplate& t) {
+Qt::FocusPolicy FocusPolicyFor(const ControlTemplate& t)
+{
     switch (t.kind) {
     case ControlKind::GroupBox:
     case ControlKind::StaticText:
-    case ControlKind::Icon: return Qt::NoFocus;
-    default: return (t.style & ControlStyle::TabStop) ? Qt::StrongFocus : Qt::ClickFocus;
+    case ControlKind::Icon:
+        return Qt::NoFocus;
+    default:
+        return (t.style & ControlStyle::TabStop) ? Qt::StrongFocus : Qt::ClickFocus;
     }
 }
 
 }  // namespace
 
 ControlPeer::ControlPeer(const ControlTemplate& tmpl, QWidget* widget)
-    : m_id(tmpl.id), m_kind(tmpl.kind), m_widget(widget) {}
+    : m_id(tmpl.id), m_kind(tmpl.kind), m_widget(widget)
+{}
 
-void ControlPeer::SetEnabled(bool enabled) {
-    if (m_widget) m_widget->setEnabled(enabled);
+void ControlPeer::SetEnabled(bool enabled)
+{
+    if (m_widget)
+        m_widget->setEnabled(enabled);
 }
 bool ControlPeer::IsEnabled() const { return m_widget && m_widget->isEnabled(); }
-void ControlPeer::SetFocus() {
-    if (m_widget) m_widget->setFocus(Qt::OtherFocusReason);
+void ControlPeer::SetFocus()
+{
+    if (m_widget)
+        m_widget->setFocus(Qt::OtherFocusReason);
 }
 bool ControlPeer::HasFocus() const { return m_widget && m_widget->hasFocus(); }
 
-void ControlPeer::SetText(const std::string& text) {
+void ControlPeer::SetText(const std::string& text)
+{
     // The countdown rewrites every box each second; an unchanged text is left
     // alone rather than repainted.
     if (auto* edit = qobject_cast<QLineEdit*>(m_widget)) {
         const QString value = ToQString(text);
-        if (edit->text() != value) edit->setText(value);
-    }
-    else if (auto* button = qobject_cast<QAbstractButton*>(m_widget)) button->setText(ToQString(text));
-    else if (auto* group = qobject_cast<QGroupBox*>(m_widget)) group->setTitle(ToQString(text));
-    else if (auto* label = qobject_cast<QLabel*>(m_widget)) label->setText(ToQString(text));
+        if (edit->text() != value)
+            edit->setText(value);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(m_widget))
+        button->setText(ToQString(text));
+    else if (auto* group = qobject_cast<QGroupBox*>(m_widget))
+        group->setTitle(ToQString(text));
+    else if (auto* label = qobject_cast<QLabel*>(m_widget))
+        label->setText(ToQString(text));
 }
 
-std::string ControlPeer::Text() const {
-    if (auto* edit = qobject_cast<QLineEdit*>(m_widget)) return ToStdString(edit->text());
-    if (auto* button = qobject_cast<QAbstractButton*>(m_widget)) return ToStdString(button->text());
-    if (auto* group = qobject_cast<QGroupBox*>(m_widget)) return ToStdString(group->title());
-    if (auto* label = qobject_cast<QLabel*>(m_widget)) return ToStdString(label->text());
+std::string ControlPeer::Text() const
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(m_widget))
+        return ToStdString(edit->text());
+    if (auto* button = qobject_cast<QAbstractButton*>(m_widget))
+        return ToStdString(button->text());
+    if (auto* group = qobject_cast<QGroupBox*>(m_widget))
+        return ToStdString(group->title());
+    if (auto* label = qobject_cast<QLabel*>(m_widget))
+        return ToStdString(label->text());
     return {};
 }
 
-void ButtonPeer::SetCheck(int state) {
+void ButtonPeer::SetCheck(int state)
+{
     if (auto* button = qobject_cast<QAbstractButton*>(m_widget); button && button->isCheckable())
         button->setChecked(state != BST_UNCHECKED);
 }
 
-int ButtonPeer::GetCheck() const {
+int ButtonPeer::GetCheck() const
+{
     auto* button = qobject_cast<QAbstractButton*>(m_widget);
     return button && button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
 }
 
-void EditPeer::SetSelection(int start, int end) {
+void EditPeer::SetSelection(int start, int end)
+{
     auto* edit = qobject_cast<QLineEdit*>(m_widget);
-    if (!edit) return;
+    if (!edit)
+        return;
     if (start < 0) {
         edit->deselect();
         return;
     }
     int length = static_cast<int>(edit->text().size());
-    if (end < 0 || end > length) end = length;
-    if (start > length) start = length;
+    if (end < 0 || end > length)
+        end = length;
+    if (start > length)
+        start = length;
     edit->setSelection(start, end - start);
 }
 
 // A line edit keeps its caret in view by itself; moving the cursor here would
 // drop the selection.
-void EditPeer::ScrollCaret() {
-    if (m_widget) m_widget->update();
+void EditPeer::ScrollCaret()
+{
+    if (m_widget)
+        m_widget->update();
 }
 
-void StaticPeer::SetText(const std::string& text) {
+void StaticPeer::SetText(const std::string& text)
+{
     auto* label = qobject_cast<QLabel*>(m_widget);
     if (!label) {
         ControlPeer::SetText(text);
@@ -207,23 +254,31 @@ void StaticPeer::SetText(const std::string& text) {
     FitOneLineStatic(label);
 }
 
-void FitOneLineStatic(QWidget* widget) {
+void FitOneLineStatic(QWidget* widget)
+{
     auto* label = qobject_cast<QLabel*>(widget);
-    if (!label || !label->pixmap().isNull()) return;
+    if (!label || !label->pixmap().isNull())
+        return;
     const QFontMetrics metrics = label->fontMetrics();
-    if (label->height() >= 2 * metrics.lineSpacing()) return;
+    if (label->height() >= 2 * metrics.lineSpacing())
+        return;
     // A wrapped second line would not fit either: one line, cut nowhere.
     label->setWordWrap(false);
     const int needed = metrics.horizontalAdvance(label->text()) + 2 * label->frameWidth() + 2;
     const QRect g = label->geometry();
-    if (needed <= g.width()) return;
+    if (needed <= g.width())
+        return;
     int x = g.x();
-    if (label->alignment() & Qt::AlignHCenter) x -= (needed - g.width()) / 2;
-    else if (label->alignment() & Qt::AlignRight) x -= needed - g.width();
+    if (label->alignment() & Qt::AlignHCenter)
+        x -= (needed - g.width()) / 2;
+    else if (label->alignment() & Qt::AlignRight)
+        x -= needed - g.width();
     label->setGeometry(x, g.y(), needed, g.height());
 }
 
-std::unique_ptr<ControlPeer> CreateControl(const ControlTemplate& t, QWidget* parent, const Notify& notify) {
+std::unique_ptr<ControlPeer> CreateControl(const ControlTemplate& t, QWidget* parent,
+                                           const Notify& notify)
+{
     std::unique_ptr<ControlPeer> peer;
     QWidget* widget = nullptr;
     switch (t.kind) {
@@ -256,20 +311,25 @@ std::unique_ptr<ControlPeer> CreateControl(const ControlTemplate& t, QWidget* pa
         return nullptr;
     }
     widget->setFocusPolicy(FocusPolicyFor(t));
-    if (t.kind != ControlKind::Icon) peer->SetText(t.text);
-    if (t.style & ControlStyle::Disabled) widget->setEnabled(false);
+    if (t.kind != ControlKind::Icon)
+        peer->SetText(t.text);
+    if (t.style & ControlStyle::Disabled)
+        widget->setEnabled(false);
     return peer;
 }
 
-void GroupRadioButtons(const DialogTemplate& tmpl, const std::vector<ControlPeer*>& controls) {
+void GroupRadioButtons(const DialogTemplate& tmpl, const std::vector<ControlPeer*>& controls)
+{
     std::vector<QPointer<QAbstractButton>> group;
     auto close = [&group] {
         for (auto& button : group)
-            if (auto* radio = dynamic_cast<AutoRadioButton*>(button.data())) radio->group = group;
+            if (auto* radio = dynamic_cast<AutoRadioButton*>(button.data()))
+                radio->group = group;
         group.clear();
     };
     for (std::size_t i = 0; i < tmpl.controls.size() && i < controls.size(); ++i) {
-        if (tmpl.controls[i].style & ControlStyle::Group) close();
+        if (tmpl.controls[i].style & ControlStyle::Group)
+            close();
         if (controls[i] && tmpl.controls[i].kind == ControlKind::RadioButton)
             group.push_back(qobject_cast<QAbstractButton*>(controls[i]->Widget()));
     }

@@ -55,7 +55,8 @@ public:
 class StaticPeer : public ControlPeer {
 public:
     StaticPeer(const ControlTemplate& tmpl, QWidget* widget)
-        : ControlPeer(tmpl, widget), m_noPrefix((tmpl.style & ControlStyle::NoPrefix) != 0) {}
+        : ControlPeer(tmpl, widget), m_noPrefix((tmpl.style & ControlStyle::NoPrefix) != 0)
+    {}
     void SetText(const std::string& text) override;
 
 private:

@@ -16,7 +16,8 @@
 namespace sylmor::platform::qt {
 namespace {
 
-QEvent::Type PostedMessageType() {
+QEvent::Type PostedMessageType()
+{
     static const QEvent::Type type = [] {
         int registered = QEvent::registerEventType();
         return registered >= 0 ? static_cast<QEvent::Type>(registered)
@@ -28,30 +29,38 @@ QEvent::Type PostedMessageType() {
 class PostedMessage : public QEvent {
 public:
     PostedMessage(UINT msg, WPARAM wParam, LPARAM lParam)
-        : QEvent(PostedMessageType()), msg(msg), wParam(wParam), lParam(lParam) {}
+        : QEvent(PostedMessageType()), msg(msg), wParam(wParam), lParam(lParam)
+    {}
     UINT msg;
     WPARAM wParam;
     LPARAM lParam;
 };
 
-Qt::WindowFlags FlagsFor(const DialogTemplate& t, bool owned) {
+Qt::WindowFlags FlagsFor(const DialogTemplate& t, bool owned)
+{
     Qt::WindowFlags flags = (owned ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint;
-    if (t.style & DialogStyle::Caption) flags |= Qt::WindowTitleHint;
-    if (t.style & DialogStyle::SystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (t.style & DialogStyle::MinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+    if (t.style & DialogStyle::Caption)
+        flags |= Qt::WindowTitleHint;
+    if (t.style & DialogStyle::SystemMenu)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (t.style & DialogStyle::MinimizeBox)
+        flags |= Qt::WindowMinimizeButtonHint;
     return flags;
 }
 
-bool Plain(const QKeyEvent* e) {
+bool Plain(const QKeyEvent* e)
+{
     return !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
 }  // namespace
 
 DialogWidget::DialogWidget(DialogPeerImpl* peer, QWidget* parent, Qt::WindowFlags flags)
-    : QDialog(parent, flags), m_peer(peer) {}
+    : QDialog(parent, flags), m_peer(peer)
+{}
 
-bool DialogWidget::event(QEvent* e) {
+bool DialogWidget::event(QEvent* e)
+{
     if (e->type() == PostedMessageType()) {
         auto* posted = static_cast<PostedMessage*>(e);
         m_peer->Deliver(posted->msg, posted->wParam, posted->lParam);
@@ -60,16 +69,19 @@ bool DialogWidget::event(QEvent* e) {
     return QDialog::event(e);
 }
 
-void DialogWidget::keyPressEvent(QKeyEvent* e) {
+void DialogWidget::keyPressEvent(QKeyEvent* e)
+{
     const int key = e->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && Plain(e)) {
         // A push button with the focus is the default button for the moment.
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget());
+            button && button->isEnabled()) {
             button->click();
             return;
         }
         int id = m_peer->DefaultButtonId();
-        if (ControlPeer* control = m_peer->ControlPeerFor(id); control && !control->IsEnabled()) return;
+        if (ControlPeer* control = m_peer->ControlPeerFor(id); control && !control->IsEnabled())
+            return;
         m_peer->NotifyFromControl(WM_COMMAND, MAKEWPARAM(static_cast<UINT>(id), BN_CLICKED), 0);
         return;
     }
@@ -86,15 +98,21 @@ void DialogWidget::keyPressEvent(QKeyEvent* e) {
 }
 
 // The close box is the system menu's close command.
-void DialogWidget::closeEvent(QCloseEvent* e) {
+void DialogWidget::closeEvent(QCloseEvent* e)
+{
     e->ignore();
-    if (!m_peer->IsEnabled() || m_peer->HasEnded()) return;
+    if (!m_peer->IsEnabled() || m_peer->HasEnded())
+        return;
     m_peer->Deliver(WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-void DialogWidget::reject() { m_peer->NotifyFromControl(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }
+void DialogWidget::reject()
+{
+    m_peer->NotifyFromControl(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
 
-void DialogWidget::contextMenuEvent(QContextMenuEvent* e) {
+void DialogWidget::contextMenuEvent(QContextMenuEvent* e)
+{
     if (!m_peer->SystemMenu()) {
         e->ignore();
         return;
@@ -104,10 +122,12 @@ void DialogWidget::contextMenuEvent(QContextMenuEvent* e) {
     e->accept();
 }
 
-std::unique_ptr<QMenu> DialogWidget::MakeWindowMenu() {
+std::unique_ptr<QMenu> DialogWidget::MakeWindowMenu()
+{
     auto menu = std::make_unique<QMenu>(this);
     const CMenu* items = m_peer->SystemMenu();
-    if (!items) return menu;
+    if (!items)
+        return menu;
     for (const MenuItem& item : items->Items()) {
         if (item.IsSeparator()) {
             menu->addSeparator();
@@ -115,8 +135,10 @@ std::unique_ptr<QMenu> DialogWidget::MakeWindowMenu() {
         }
         QAction* action = menu->addAction(ToQString(item.text));
         action->setData(static_cast<uint>(item.id));
-        if (item.id == SC_RESTORE) action->setEnabled(isMinimized());
-        if (item.id == SC_MINIMIZE) action->setEnabled(!isMinimized());
+        if (item.id == SC_RESTORE)
+            action->setEnabled(isMinimized());
+        if (item.id == SC_MINIMIZE)
+            action->setEnabled(!isMinimized());
         const UINT id = item.id;
         DialogPeerImpl* peer = m_peer;
         // The command arrives once the menu has closed, as a system command does.
@@ -125,7 +147,8 @@ std::unique_ptr<QMenu> DialogWidget::MakeWindowMenu() {
                               bool queued = QMetaObject::invokeMethod(
                                   this, [peer, id] { peer->Deliver(WM_SYSCOMMAND, id, 0); },
                                   Qt::QueuedConnection);
-                              if (!queued) peer->Deliver(WM_SYSCOMMAND, id, 0);
+                              if (!queued)
+                                  peer->Deliver(WM_SYSCOMMAND, id, 0);
                           }),
                   "a window menu entry");
     }
@@ -134,23 +157,27 @@ std::unique_ptr<QMenu> DialogWidget::MakeWindowMenu() {
 
 DialogPeerImpl::DialogPeerImpl(const DialogTemplate& tmpl, detail::DialogPeer* owner,
                                detail::DialogSink* sink)
-    : m_template(tmpl), m_sink(sink) {
+    : m_template(tmpl), m_sink(sink)
+{
     QWidget* parent = owner ? static_cast<QWidget*>(owner->NativeWindow()) : nullptr;
     m_widget = std::make_unique<DialogWidget>(this, parent, FlagsFor(tmpl, parent != nullptr));
     m_widget->setFont(DialogFont(tmpl));
     m_units = BaseUnitsOf(m_widget->font());
     m_widget->setWindowTitle(ToQString(tmpl.caption));
     m_widget->setSizeGripEnabled(false);
-    m_widget->setFixedSize(DialogUnitsToPixelsX(tmpl.cx, m_units), DialogUnitsToPixelsY(tmpl.cy, m_units));
+    m_widget->setFixedSize(DialogUnitsToPixelsX(tmpl.cx, m_units),
+                           DialogUnitsToPixelsY(tmpl.cy, m_units));
     BuildControls();
 }
 
-DialogPeerImpl::~DialogPeerImpl() {
+DialogPeerImpl::~DialogPeerImpl()
+{
     m_controls.clear();
     m_widget.reset();
 }
 
-void DialogPeerImpl::BuildControls() {
+void DialogPeerImpl::BuildControls()
+{
     Notify notify = [this](UINT msg, WPARAM w, LPARAM l) { NotifyFromControl(msg, w, l); };
     QWidget* previous = nullptr;
     std::vector<ControlPeer*> raw;
@@ -174,9 +201,11 @@ void DialogPeerImpl::BuildControls() {
             r.height -= m_units.cy / 2;
         }
         w->setGeometry(r.x, r.y, r.width, r.height);
-        if (t.kind == ControlKind::StaticText) FitOneLineStatic(w);
+        if (t.kind == ControlKind::StaticText)
+            FitOneLineStatic(w);
         if (w->focusPolicy() != Qt::NoFocus) {
-            if (previous) QWidget::setTabOrder(previous, w);
+            if (previous)
+                QWidget::setTabOrder(previous, w);
             previous = w;
         }
         m_controls.push_back(std::move(peer));
@@ -184,23 +213,29 @@ void DialogPeerImpl::BuildControls() {
     GroupRadioButtons(m_template, raw);
 }
 
-ControlPeer* DialogPeerImpl::ControlPeerFor(int id) const {
+ControlPeer* DialogPeerImpl::ControlPeerFor(int id) const
+{
     for (const auto& control : m_controls)
-        if (control && control->ControlId() == id) return control.get();
+        if (control && control->ControlId() == id)
+            return control.get();
     return nullptr;
 }
 
 detail::WindowPeer* DialogPeerImpl::Control(int id) { return ControlPeerFor(id); }
 
-int DialogPeerImpl::DefaultButtonId() const {
+int DialogPeerImpl::DefaultButtonId() const
+{
     for (const auto& t : m_template.controls)
-        if (t.kind == ControlKind::DefPushButton) return t.id;
+        if (t.kind == ControlKind::DefPushButton)
+            return t.id;
     return IDOK;
 }
 
-void DialogPeerImpl::FocusFirstTabStop() {
+void DialogPeerImpl::FocusFirstTabStop()
+{
     for (const auto& control : m_controls) {
-        if (!control) continue;
+        if (!control)
+            continue;
         QWidget* w = control->Widget();
         if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->isHidden()) {
             w->setFocus(Qt::TabFocusReason);
@@ -209,17 +244,20 @@ void DialogPeerImpl::FocusFirstTabStop() {
     }
 }
 
-int DialogPeerImpl::RunModal() {
+int DialogPeerImpl::RunModal()
+{
     m_running = true;
     bool defaultFocus = m_sink->InitDialog();
     if (!m_ended) {
         m_widget->setWindowModality(Qt::ApplicationModal);
         m_widget->show();
         m_widget->activateWindow();
-        if (defaultFocus) FocusFirstTabStop();
+        if (defaultFocus)
+            FocusFirstTabStop();
         QEventLoop loop;
         m_loop = &loop;
-        if (!m_ended) loop.exec(QEventLoop::DialogExec);
+        if (!m_ended)
+            loop.exec(QEventLoop::DialogExec);
         m_loop = nullptr;
         m_widget->hide();
     }
@@ -227,29 +265,38 @@ int DialogPeerImpl::RunModal() {
     return m_result;
 }
 
-void DialogPeerImpl::End(int result) {
-    if (m_ended) return;
+void DialogPeerImpl::End(int result)
+{
+    if (m_ended)
+        return;
     m_ended = true;
     m_result = result;
-    if (m_loop) m_loop->exit(0);
+    if (m_loop)
+        m_loop->exit(0);
 }
 
-void DialogPeerImpl::NotifyFromControl(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!m_running || m_ended) return;
+void DialogPeerImpl::NotifyFromControl(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (!m_running || m_ended)
+        return;
     Deliver(msg, wParam, lParam);
 }
 
-LRESULT DialogPeerImpl::Deliver(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT DialogPeerImpl::Deliver(UINT msg, WPARAM wParam, LPARAM lParam)
+{
     return m_sink->Dispatch(msg, wParam, lParam);
 }
 
-bool DialogPeerImpl::Post(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!m_widget) return false;
+bool DialogPeerImpl::Post(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (!m_widget)
+        return false;
     QCoreApplication::postEvent(m_widget.get(), new PostedMessage(msg, wParam, lParam));
     return true;
 }
 
-void DialogPeerImpl::SetQuietFocus(bool quiet) {
+void DialogPeerImpl::SetQuietFocus(bool quiet)
+{
     // A dynamic property: setProperty reports false for those by design.
     m_widget->setProperty(kQuietFocusProperty, quiet);
 }
@@ -262,15 +309,18 @@ bool DialogPeerImpl::IsMinimized() const { return m_widget->isMinimized(); }
 void DialogPeerImpl::Minimize() { m_widget->showMinimized(); }
 void DialogPeerImpl::Restore() { m_widget->showNormal(); }
 
-void DialogPeerImpl::SetIcon(HICON icon, bool big) {
+void DialogPeerImpl::SetIcon(HICON icon, bool big)
+{
     m_icons[big ? 1 : 0] = QIcon();
     if (const IconImage* image = PickImage(icon, big ? 32 : 16)) {
         QImage picture = ToImage(*image);
-        if (!picture.isNull()) m_icons[big ? 1 : 0].addPixmap(QPixmap::fromImage(picture));
+        if (!picture.isNull())
+            m_icons[big ? 1 : 0].addPixmap(QPixmap::fromImage(picture));
     }
     QIcon combined;
     for (const QIcon& part : m_icons)
-        for (const QSize& size : part.availableSizes()) combined.addPixmap(part.pixmap(size));
+        for (const QSize& size : part.availableSizes())
+            combined.addPixmap(part.pixmap(size));
     m_widget->setWindowIcon(combined);
 }
 

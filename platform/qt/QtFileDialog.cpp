@@ -13,16 +13,19 @@
 namespace sylmor::platform::qt {
 namespace {
 
-QString Filter(const OPENFILENAME& ofn) {
+QString Filter(const OPENFILENAME& ofn)
+{
     QString description = ToQString(ofn.filterDescription);
     QString pattern = ToQString(ofn.filterPattern);
-    if (pattern.isEmpty() || description.contains('(')) return description;
+    if (pattern.isEmpty() || description.contains('('))
+        return description;
     return description + " (" + pattern + ")";
 }
 
 }  // namespace
 
-bool FileDialogService::Run(OPENFILENAME& ofn, bool save) {
+bool FileDialogService::Run(OPENFILENAME& ofn, bool save)
+{
     m_error = CDERR_GENERALCODES;
     if (!ofn.file || !qApp) {
         m_error = CDERR_INITIALIZATION;
@@ -31,14 +34,18 @@ bool FileDialogService::Run(OPENFILENAME& ofn, bool save) {
     QFileDialog dialog(OwnerWindow(ofn.hwndOwner), ToQString(ofn.title), QString(), Filter(ofn));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(!save && (ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setFileMode(!save && (ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                                : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(ofn.Flags & OFN_OVERWRITEPROMPT));
     dialog.setDefaultSuffix(ToQString(ofn.defExt));
-    if (!ofn.file->empty()) dialog.selectFile(ToQString(*ofn.file));
+    if (!ofn.file->empty())
+        dialog.selectFile(ToQString(*ofn.file));
     ofn.Flags &= ~OFN_EXTENSIONDIFFERENT;
-    if (dialog.exec() != QDialog::Accepted) return false;  // a cancel: error 0
+    if (dialog.exec() != QDialog::Accepted)
+        return false;  // a cancel: error 0
     const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty()) return false;
+    if (chosen.isEmpty())
+        return false;
     return detail::TakeChosenName(ofn, ToStdString(chosen.front()), m_error);
 }
 

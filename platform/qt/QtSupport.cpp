@@ -10,10 +10,12 @@
 
 namespace sylmor::platform::qt {
 
-QFont DialogFont(const DialogTemplate& tmpl) {
+QFont DialogFont(const DialogTemplate& tmpl)
+{
     // Faces with metrics close to the classic dialog font come first. (The URW
     // Helvetica clone is left out: its line height is a third too tall.)
-    const QStringList wanted = {ToQString(tmpl.fontName), "Liberation Sans", "Arimo", "DejaVu Sans"};
+    const QStringList wanted = {ToQString(tmpl.fontName), "Liberation Sans", "Arimo",
+                                "DejaVu Sans"};
     const QStringList installed = QFontDatabase::families();
     QString family;
     for (const QString& name : wanted)
@@ -22,21 +24,26 @@ QFont DialogFont(const DialogTemplate& tmpl) {
             break;
         }
     QFont font;
-    if (!family.isEmpty()) font.setFamily(family);
+    if (!family.isEmpty())
+        font.setFamily(family);
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(tmpl.fontPointSize > 0 ? tmpl.fontPointSize : 8);
     return font;
 }
 
-BaseUnits BaseUnitsOf(const QFont& font) {
+BaseUnits BaseUnitsOf(const QFont& font)
+{
     QFontMetrics metrics(font);
-    int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    int width = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return {AverageCharWidth(width), metrics.height()};
 }
 
-QImage ToImage(const IconImage& image) {
+QImage ToImage(const IconImage& image)
+{
     QImage result(image.width, image.height, QImage::Format_ARGB32);
-    if (result.isNull()) return result;
+    if (result.isNull())
+        return result;
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
             std::size_t i = static_cast<std::size_t>(y) * image.width + x;
@@ -45,14 +52,18 @@ QImage ToImage(const IconImage& image) {
     return result;
 }
 
-const IconImage* PickImage(HICON icon, int width) {
-    if (!icon || icon->images.empty()) return nullptr;
+const IconImage* PickImage(HICON icon, int width)
+{
+    if (!icon || icon->images.empty())
+        return nullptr;
     for (const auto& image : icon->images)
-        if (image.width == width) return &image;
+        if (image.width == width)
+            return &image;
     return &icon->images.front();
 }
 
-QString WithoutMnemonics(const QString& text) {
+QString WithoutMnemonics(const QString& text)
+{
     QString result;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == '&') {
@@ -67,9 +78,11 @@ QString WithoutMnemonics(const QString& text) {
     return result;
 }
 
-QWidget* OwnerWindow(CWnd* owner) {
+QWidget* OwnerWindow(CWnd* owner)
+{
     detail::WindowPeer* peer = owner ? owner->Peer() : nullptr;
-    if (!peer) return nullptr;
+    if (!peer)
+        return nullptr;
     if (peer->Kind() == ControlKind::Dialog)
         return static_cast<QWidget*>(static_cast<detail::DialogPeer*>(peer)->NativeWindow());
     QWidget* control = static_cast<ControlPeer*>(peer)->Widget();

@@ -5,8 +5,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QMetaObject>
-#include <QtGlobal>
 #include <QString>
+#include <QtGlobal>
 #include <string>
 
 #include "platform/DialogTemplate.h"
@@ -21,7 +21,8 @@ class CWnd;
 
 namespace sylmor::platform::qt {
 
-inline QString ToQString(const std::string& utf8) {
+inline QString ToQString(const std::string& utf8)
+{
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 inline std::string ToStdString(const QString& text) { return text.toUtf8().toStdString(); }
@@ -36,8 +37,10 @@ const IconImage* PickImage(HICON icon, int width);
 
 // Connections are made once, at creation; a failed one is a programming
 // error worth a warning, not a reason to stop.
-inline bool Connected(const QMetaObject::Connection& connection, const char* what) {
-    if (!connection) qWarning("sylmor: could not connect %s", what);
+inline bool Connected(const QMetaObject::Connection& connection, const char* what)
+{
+    if (!connection)
+        qWarning("sylmor: could not connect %s", what);
     return static_cast<bool>(connection);
 }
 

@@ -1,13 +1,13 @@
 // The modal-loop side of the test driver: running a dialog with scripted
 // steps, waiting for dialogs and message boxes that the code under test opens.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFileDialog>
-#include <memory>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
+#include <memory>
 
 #include "platform/Dialog.h"
 #include "platform/WinApp.h"
@@ -22,15 +22,17 @@ using qt::DialogPeerImpl;
 
 // Runs steps once find() reports the dialog up, from a timer of the modal
 // loop. The returned timer is gone once the steps have run or timed out.
-QPointer<QTimer> RunWhenUp(std::function<DialogPeerImpl*()> find, std::function<void(DialogPeerImpl*)> steps,
-                           int timeoutMs) {
+QPointer<QTimer> RunWhenUp(std::function<DialogPeerImpl*()> find,
+                           std::function<void(DialogPeerImpl*)> steps, int timeoutMs)
+{
     auto* poll = new QTimer(qApp);
     auto elapsed = std::make_shared<int>(0);
     qt::Connected(QObject::connect(poll, &QTimer::timeout, poll,
                                    [poll, elapsed, find, steps, timeoutMs] {
                                        DialogPeerImpl* peer = find();
                                        *elapsed += poll->interval();
-                                       if (!peer && *elapsed < timeoutMs) return;
+                                       if (!peer && *elapsed < timeoutMs)
+                                           return;
                                        poll->stop();
                                        poll->deleteLater();
                                        if (!peer) {
@@ -38,7 +40,8 @@ QPointer<QTimer> RunWhenUp(std::function<DialogPeerImpl*()> find, std::function<
                                            return;
                                        }
                                        steps(peer);
-                                       if (peer->IsRunning() && !peer->HasEnded()) peer->End(IDCANCEL);
+                                       if (peer->IsRunning() && !peer->HasEnded())
+                                           peer->End(IDCANCEL);
                                    }),
                   "the test's poll");
     poll->start(2);
@@ -46,7 +49,8 @@ QPointer<QTimer> RunWhenUp(std::function<DialogPeerImpl*()> find, std::function<
 }
 
 // Closes whatever modal window is on top, so that a stuck test ends.
-void CloseTopModal() {
+void CloseTopModal()
+{
     QWidget* top = QApplication::activeModalWidget();
     if (auto* dialog = dynamic_cast<qt::DialogWidget*>(top)) {
         dialog->Peer()->End(IDCANCEL);
@@ -55,7 +59,8 @@ void CloseTopModal() {
     }
 }
 
-DialogPeerImpl* UpPeer(DialogPeerImpl* peer) {
+DialogPeerImpl* UpPeer(DialogPeerImpl* peer)
+{
     // Keys and focus only work in the active window, so wait for that too.
     return peer && peer->IsRunning() && !peer->HasEnded() && peer->Widget()->isVisible() &&
                    peer->Widget()->isActiveWindow()
@@ -65,26 +70,31 @@ DialogPeerImpl* UpPeer(DialogPeerImpl* peer) {
 
 }  // namespace
 
-void ProcessEvents(int ms) {
-    if (ms > 0) QTest::qWait(ms);
+void ProcessEvents(int ms)
+{
+    if (ms > 0)
+        QTest::qWait(ms);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-int RunModalWith(CDialog& dialog, const std::function<void(DialogDriver&)>& steps, int timeoutMs) {
+int RunModalWith(CDialog& dialog, const std::function<void(DialogDriver&)>& steps, int timeoutMs)
+{
     CDialog* target = &dialog;
     auto stepsRan = std::make_shared<bool>(false);
-    QPointer<QTimer> poll = RunWhenUp([target] { return UpPeer(static_cast<DialogPeerImpl*>(target->Peer())); },
-                                      [target, steps, stepsRan](DialogPeerImpl*) {
-                                          *stepsRan = true;
-                                          DialogDriver driver(*target);
-                                          steps(driver);
-                                      },
-                                      timeoutMs);
+    QPointer<QTimer> poll =
+        RunWhenUp([target] { return UpPeer(static_cast<DialogPeerImpl*>(target->Peer())); },
+                  [target, steps, stepsRan](DialogPeerImpl*) {
+                      *stepsRan = true;
+                      DialogDriver driver(*target);
+                      steps(driver);
+                  },
+                  timeoutMs);
     QTimer watchdog;
     qt::Connected(QObject::connect(&watchdog, &QTimer::timeout, &watchdog,
                                    [] {
-                                       ADD_FAILURE() << "a dialog was still open after the time allowed";
+                                       ADD_FAILURE()
+                                           << "a dialog was still open after the time allowed";
                                        CloseTopModal();
                                    }),
                   "the test's watchdog");
@@ -95,11 +105,14 @@ int RunModalWith(CDialog& dialog, const std::function<void(DialogDriver&)>& step
         poll->deleteLater();
     }
     // Steps that never ran would pass without testing anything.
-    if (!*stepsRan) ADD_FAILURE() << "the dialog ended before the steps could run (DoModal gave " << result << ")";
+    if (!*stepsRan)
+        ADD_FAILURE() << "the dialog ended before the steps could run (DoModal gave " << result
+                      << ")";
     return result;
 }
 
-void OnNextModal(const std::function<void(DialogDriver&)>& steps, int timeoutMs) {
+void OnNextModal(const std::function<void(DialogDriver&)>& steps, int timeoutMs)
+{
     QPointer<QWidget> before = QApplication::activeModalWidget();
     RunWhenUp(
         [before] {
@@ -113,62 +126,74 @@ void OnNextModal(const std::function<void(DialogDriver&)>& steps, int timeoutMs)
         timeoutMs);
 }
 
-void OnNextMessageBox(const std::function<void(const std::string&, const std::string&)>& steps, int timeoutMs) {
+void OnNextMessageBox(const std::function<void(const std::string&, const std::string&)>& steps,
+                      int timeoutMs)
+{
     auto* poll = new QTimer(qApp);
     auto elapsed = std::make_shared<int>(0);
-    qt::Connected(QObject::connect(poll, &QTimer::timeout, poll,
-                                   [poll, elapsed, steps, timeoutMs] {
-                                       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                                       *elapsed += poll->interval();
-                                       if ((!box || !box->isVisible()) && *elapsed < timeoutMs) return;
-                                       poll->stop();
-                                       poll->deleteLater();
-                                       if (!box) {
-                                           ADD_FAILURE() << "the expected message box did not appear";
-                                           return;
-                                       }
-                                       steps(qt::ToStdString(box->text()), qt::ToStdString(box->windowTitle()));
-                                       box->done(QMessageBox::Ok);
-                                   }),
+    qt::Connected(QObject::connect(
+                      poll, &QTimer::timeout, poll,
+                      [poll, elapsed, steps, timeoutMs] {
+                          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                          *elapsed += poll->interval();
+                          if ((!box || !box->isVisible()) && *elapsed < timeoutMs)
+                              return;
+                          poll->stop();
+                          poll->deleteLater();
+                          if (!box) {
+                              ADD_FAILURE() << "the expected message box did not appear";
+                              return;
+                          }
+                          steps(qt::ToStdString(box->text()), qt::ToStdString(box->windowTitle()));
+                          box->done(QMessageBox::Ok);
+                      }),
                   "the test's poll");
     poll->start(2);
 }
 
-void OnNextFileDialog(const std::string& name, int timeoutMs) {
+void OnNextFileDialog(const std::string& name, int timeoutMs)
+{
     auto* poll = new QTimer(qApp);
     auto elapsed = std::make_shared<int>(0);
-    qt::Connected(QObject::connect(poll, &QTimer::timeout, poll,
-                                   [poll, elapsed, name, timeoutMs] {
-                                       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                                       *elapsed += poll->interval();
-                                       if ((!dialog || !dialog->isVisible()) && *elapsed < timeoutMs) return;
-                                       poll->stop();
-                                       poll->deleteLater();
-                                       if (!dialog) {
-                                           ADD_FAILURE() << "the expected file dialog did not appear";
-                                           return;
-                                       }
-                                       if (name.empty()) {
-                                           dialog->reject();
-                                           return;
-                                       }
-                                       dialog->selectFile(qt::ToQString(name));
-                                       // accept() is the dialog's own slot, protected.
-                                       if (!QMetaObject::invokeMethod(dialog, "accept"))
-                                           ADD_FAILURE() << "the file dialog could not be accepted";
-                                   }),
-                  "the test's poll");
+    qt::Connected(
+        QObject::connect(poll, &QTimer::timeout, poll,
+                         [poll, elapsed, name, timeoutMs] {
+                             auto* dialog =
+                                 qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                             *elapsed += poll->interval();
+                             if ((!dialog || !dialog->isVisible()) && *elapsed < timeoutMs)
+                                 return;
+                             poll->stop();
+                             poll->deleteLater();
+                             if (!dialog) {
+                                 ADD_FAILURE() << "the expected file dialog did not appear";
+                                 return;
+                             }
+                             if (name.empty()) {
+                                 dialog->reject();
+                                 return;
+                             }
+                             dialog->selectFile(qt::ToQString(name));
+                             // accept() is the dialog's own slot, protected.
+                             if (!QMetaObject::invokeMethod(dialog, "accept"))
+                                 ADD_FAILURE() << "the file dialog could not be accepted";
+                         }),
+        "the test's poll");
     poll->start(2);
 }
 
-void EnsureApplication() {
-    if (qApp) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+void EnsureApplication()
+{
+    if (qApp)
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "sylmor-tests";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
-    if (AfxGetAppName().empty()) SetAppName(name);
+    if (AfxGetAppName().empty())
+        SetAppName(name);
 }
 
 }  // namespace sylmor::platform::testing

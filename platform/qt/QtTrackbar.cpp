@@ -11,24 +11,33 @@ namespace {
 
 // Keys as a vertical trackbar reads them: up and left towards the lower
 // limit at the top, down and right towards the upper limit.
-QAbstractSlider::SliderAction ActionForKey(int key) {
+QAbstractSlider::SliderAction ActionForKey(int key)
+{
     switch (key) {
     case Qt::Key_Up:
-    case Qt::Key_Left: return QAbstractSlider::SliderSingleStepSub;
+    case Qt::Key_Left:
+        return QAbstractSlider::SliderSingleStepSub;
     case Qt::Key_Down:
-    case Qt::Key_Right: return QAbstractSlider::SliderSingleStepAdd;
-    case Qt::Key_PageUp: return QAbstractSlider::SliderPageStepSub;
-    case Qt::Key_PageDown: return QAbstractSlider::SliderPageStepAdd;
-    case Qt::Key_Home: return QAbstractSlider::SliderToMinimum;
-    case Qt::Key_End: return QAbstractSlider::SliderToMaximum;
-    default: return QAbstractSlider::SliderNoAction;
+    case Qt::Key_Right:
+        return QAbstractSlider::SliderSingleStepAdd;
+    case Qt::Key_PageUp:
+        return QAbstractSlider::SliderPageStepSub;
+    case Qt::Key_PageDown:
+        return QAbstractSlider::SliderPageStepAdd;
+    case Qt::Key_Home:
+        return QAbstractSlider::SliderToMinimum;
+    case Qt::Key_End:
+        return QAbstractSlider::SliderToMaximum;
+    default:
+        return QAbstractSlider::SliderNoAction;
     }
 }
 
 }  // namespace
 
 TrackbarWidget::TrackbarWidget(int id, Notify notify, QWidget* parent)
-    : QSlider(Qt::Vertical, parent), m_id(id), m_notify(std::move(notify)) {
+    : QSlider(Qt::Vertical, parent), m_id(id), m_notify(std::move(notify))
+{
     setInvertedAppearance(true);  // lowest position at the top
     setInvertedControls(true);    // the wheel rolled up moves the thumb up
     setSingleStep(1);
@@ -39,8 +48,9 @@ TrackbarWidget::TrackbarWidget(int id, Notify notify, QWidget* parent)
     QPalette plain = palette();
     plain.setColor(QPalette::Highlight, plain.color(QPalette::Button));
     setPalette(plain);
-    Connected(connect(this, &QAbstractSlider::actionTriggered, this, [this](int a) { OnAction(a); }),
-              "a trackbar's actions");
+    Connected(
+        connect(this, &QAbstractSlider::actionTriggered, this, [this](int a) { OnAction(a); }),
+        "a trackbar's actions");
     Connected(connect(this, &QAbstractSlider::sliderReleased, this,
                       [this] {
                           Scroll(SB_THUMBPOSITION);
@@ -49,12 +59,14 @@ TrackbarWidget::TrackbarWidget(int id, Notify notify, QWidget* parent)
               "a trackbar's release");
 }
 
-void TrackbarWidget::SetTickFrequency(int interval) {
+void TrackbarWidget::SetTickFrequency(int interval)
+{
     m_tickFrequency = interval;
     UpdateTicks();
 }
 
-void TrackbarWidget::UpdateTicks() {
+void TrackbarWidget::UpdateTicks()
+{
     long long span = static_cast<long long>(maximum()) - minimum();
     int interval = m_tickFrequency > 0 ? m_tickFrequency : static_cast<int>(span > 0 ? span : 1);
     setTickInterval(interval);
@@ -62,14 +74,27 @@ void TrackbarWidget::UpdateTicks() {
 
 // actionTriggered comes after the thumb has moved but before the value
 // follows, so handlers read the thumb (sliderPosition) and see the new place.
-void TrackbarWidget::OnAction(int action) {
+void TrackbarWidget::OnAction(int action)
+{
     switch (action) {
-    case SliderSingleStepSub: Scroll(SB_LINEUP); break;
-    case SliderSingleStepAdd: Scroll(SB_LINEDOWN); break;
-    case SliderPageStepSub: Scroll(SB_PAGEUP); break;
-    case SliderPageStepAdd: Scroll(SB_PAGEDOWN); break;
-    case SliderToMinimum: Scroll(SB_TOP); break;
-    case SliderToMaximum: Scroll(SB_BOTTOM); break;
+    case SliderSingleStepSub:
+        Scroll(SB_LINEUP);
+        break;
+    case SliderSingleStepAdd:
+        Scroll(SB_LINEDOWN);
+        break;
+    case SliderPageStepSub:
+        Scroll(SB_PAGEUP);
+        break;
+    case SliderPageStepAdd:
+        Scroll(SB_PAGEDOWN);
+        break;
+    case SliderToMinimum:
+        Scroll(SB_TOP);
+        break;
+    case SliderToMaximum:
+        Scroll(SB_BOTTOM);
+        break;
     case SliderMove:
         if (isSliderDown()) {
             Scroll(SB_THUMBTRACK);
@@ -78,16 +103,19 @@ void TrackbarWidget::OnAction(int action) {
             Scroll(SB_ENDSCROLL);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
-void TrackbarWidget::Scroll(UINT code) {
+void TrackbarWidget::Scroll(UINT code)
+{
     UINT pos = static_cast<UINT>(sliderPosition());
     m_notify(WM_VSCROLL, MAKEWPARAM(code, pos), m_id);
 }
 
-void TrackbarWidget::keyPressEvent(QKeyEvent* event) {
+void TrackbarWidget::keyPressEvent(QKeyEvent* event)
+{
     QAbstractSlider::SliderAction action = ActionForKey(event->key());
     if (action == SliderNoAction || event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) {
         QSlider::keyPressEvent(event);
@@ -98,7 +126,8 @@ void TrackbarWidget::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
-void TrackbarWidget::keyReleaseEvent(QKeyEvent* event) {
+void TrackbarWidget::keyReleaseEvent(QKeyEvent* event)
+{
     if (m_keyScrolling && !event->isAutoRepeat() && ActionForKey(event->key()) != SliderNoAction) {
         m_keyScrolling = false;
         Scroll(SB_ENDSCROLL);
@@ -108,13 +137,15 @@ void TrackbarWidget::keyReleaseEvent(QKeyEvent* event) {
     QSlider::keyReleaseEvent(event);
 }
 
-void TrackbarWidget::mousePressEvent(QMouseEvent* event) {
+void TrackbarWidget::mousePressEvent(QMouseEvent* event)
+{
     QSlider::mousePressEvent(event);
     m_pagePressed = !isSliderDown();
 }
 
 // A drag ends through sliderReleased; a click in the channel ends here.
-void TrackbarWidget::mouseReleaseEvent(QMouseEvent* event) {
+void TrackbarWidget::mouseReleaseEvent(QMouseEvent* event)
+{
     QSlider::mouseReleaseEvent(event);
     if (m_pagePressed) {
         m_pagePressed = false;
@@ -122,32 +153,45 @@ void TrackbarWidget::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void TrackbarPeer::SetRange(std::int32_t lower, std::int32_t upper) {
-    if (!Trackbar()) return;
+void TrackbarPeer::SetRange(std::int32_t lower, std::int32_t upper)
+{
+    if (!Trackbar())
+        return;
     Trackbar()->setRange(lower, upper);
     Trackbar()->UpdateTicks();
 }
 
-void TrackbarPeer::SetTicFreq(std::int32_t interval) {
-    if (Trackbar()) Trackbar()->SetTickFrequency(interval);
+void TrackbarPeer::SetTicFreq(std::int32_t interval)
+{
+    if (Trackbar())
+        Trackbar()->SetTickFrequency(interval);
 }
 
-void TrackbarPeer::SetPageSize(std::int32_t size) {
-    if (Trackbar()) Trackbar()->setPageStep(size);
+void TrackbarPeer::SetPageSize(std::int32_t size)
+{
+    if (Trackbar())
+        Trackbar()->setPageStep(size);
 }
 
-void TrackbarPeer::SetPos(std::int32_t position) {
-    if (Trackbar()) Trackbar()->setValue(position);
+void TrackbarPeer::SetPos(std::int32_t position)
+{
+    if (Trackbar())
+        Trackbar()->setValue(position);
 }
 
 std::int32_t TrackbarPeer::GetPos() const { return Trackbar() ? Trackbar()->sliderPosition() : 0; }
 
-std::unique_ptr<ControlPeer> CreateTrackbar(const ControlTemplate& t, QWidget* parent, const Notify& notify) {
+std::unique_ptr<ControlPeer> CreateTrackbar(const ControlTemplate& t, QWidget* parent,
+                                            const Notify& notify)
+{
     auto* widget = new TrackbarWidget(t.id, notify, parent);
-    if (t.style & ControlStyle::TicksBoth) widget->setTickPosition(QSlider::TicksBothSides);
-    else widget->setTickPosition(QSlider::TicksRight);
+    if (t.style & ControlStyle::TicksBoth)
+        widget->setTickPosition(QSlider::TicksBothSides);
+    else
+        widget->setTickPosition(QSlider::TicksRight);
     widget->setFocusPolicy((t.style & ControlStyle::TabStop) ? Qt::StrongFocus : Qt::ClickFocus);
-    if (t.style & ControlStyle::Disabled) widget->setEnabled(false);
+    if (t.style & ControlStyle::Disabled)
+        widget->setEnabled(false);
     return std::make_unique<TrackbarPeer>(t, widget);
 }
 

@@ -46,6 +46,7 @@ private:
     TrackbarWidget* Trackbar() const { return static_cast<TrackbarWidget*>(m_widget.data()); }
 };
 
-std::unique_ptr<ControlPeer> CreateTrackbar(const ControlTemplate& tmpl, QWidget* parent, const Notify& notify);
+std::unique_ptr<ControlPeer> CreateTrackbar(const ControlTemplate& tmpl, QWidget* parent,
+                                            const Notify& notify);
 
 }  // namespace sylmor::platform::qt

@@ -36,7 +36,7 @@ public:
     int SliderMinimum(int id) const;
     int SliderMaximum(int id) const;
     int SliderPageStep(int id) const;
-    PixelRect Geometry(int id) const;        // in the dialog's client area
+    PixelRect Geometry(int id) const;  // in the dialog's client area
     int ClientWidth() const;
     int ClientHeight() const;
     BaseUnits Units() const;
@@ -84,7 +84,8 @@ void ProcessEvents(int ms = 0);
 // still open after timeoutMs is ended too, so a test cannot hang. A dialog that
 // never comes up (no template, ended during initialisation) and the timeout
 // are test failures, reported through GoogleTest.
-int RunModalWith(CDialog& dialog, const std::function<void(DialogDriver&)>& steps, int timeoutMs = 10000);
+int RunModalWith(CDialog& dialog, const std::function<void(DialogDriver&)>& steps,
+                 int timeoutMs = 10000);
 
 // Schedules steps for the next dialog that will be shown modally above the
 // current one (one opened by the code under test), then returns at once. A
@@ -93,8 +94,9 @@ void OnNextModal(const std::function<void(DialogDriver&)>& steps, int timeoutMs 
 
 // Schedules steps for the next real message box (text, caption); the box is
 // then closed with its first button. Returns at once.
-void OnNextMessageBox(const std::function<void(const std::string& text, const std::string& caption)>& steps,
-                      int timeoutMs = 10000);
+void OnNextMessageBox(
+    const std::function<void(const std::string& text, const std::string& caption)>& steps,
+    int timeoutMs = 10000);
 
 // Schedules an answer for the next real file dialog: the name is typed into
 // it and accepted, or an empty name cancels it. Returns at once.

@@ -4,7 +4,8 @@
 
 namespace sylmor::platform::testing {
 
-bool FakeFileDialog::Answer(OPENFILENAME& ofn, bool save) {
+bool FakeFileDialog::Answer(OPENFILENAME& ofn, bool save)
+{
     calls.push_back({save, ofn.hwndOwner, ofn.title, ofn.filterDescription, ofn.filterPattern,
                      ofn.file ? *ofn.file : std::string(), ofn.Flags, ofn.defExt});
     ofn.Flags &= ~OFN_EXTENSIONDIFFERENT;

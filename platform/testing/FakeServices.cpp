@@ -6,15 +6,20 @@
 
 namespace sylmor::platform::testing {
 
-int FakeMessageBox::Show(CWnd* owner, const std::string& text, const std::string& caption, UINT flags) {
+int FakeMessageBox::Show(CWnd* owner, const std::string& text, const std::string& caption,
+                         UINT flags)
+{
     calls.push_back({owner, text, caption, flags});
-    if (whileOpen) whileOpen(calls.back());
+    if (whileOpen)
+        whileOpen(calls.back());
     return answer;
 }
 
-bool FakeTimers::SetTimer(CWnd* target, UINT id, UINT elapseMs) {
+bool FakeTimers::SetTimer(CWnd* target, UINT id, UINT elapseMs)
+{
     ++setCalls;
-    if (failSet) return false;
+    if (failSet)
+        return false;
     for (Timer& t : running)
         if (t.target == target && t.id == id) {
             t.elapseMs = elapseMs;
@@ -24,37 +29,47 @@ bool FakeTimers::SetTimer(CWnd* target, UINT id, UINT elapseMs) {
     return true;
 }
 
-bool FakeTimers::KillTimer(CWnd* target, UINT id) {
+bool FakeTimers::KillTimer(CWnd* target, UINT id)
+{
     ++killCalls;
-    if (failKill) return false;
+    if (failKill)
+        return false;
     auto it = std::find_if(running.begin(), running.end(),
                            [&](const Timer& t) { return t.target == target && t.id == id; });
-    if (it == running.end()) return false;
+    if (it == running.end())
+        return false;
     running.erase(it);
     return true;
 }
 
-void FakeTimers::KillAllTimers(CWnd* target) {
+void FakeTimers::KillAllTimers(CWnd* target)
+{
     std::erase_if(running, [&](const Timer& t) { return t.target == target; });
 }
 
-const FakeTimers::Timer* FakeTimers::Find(CWnd* target, UINT id) const {
+const FakeTimers::Timer* FakeTimers::Find(CWnd* target, UINT id) const
+{
     for (const Timer& t : running)
-        if (t.target == target && t.id == id) return &t;
+        if (t.target == target && t.id == id)
+            return &t;
     return nullptr;
 }
 
 bool FakeTimers::IsRunning(CWnd* target, UINT id) const { return Find(target, id) != nullptr; }
 
-bool FakeTimers::Fire(CWnd* target, UINT id) {
-    if (!IsRunning(target, id)) return false;
+bool FakeTimers::Fire(CWnd* target, UINT id)
+{
+    if (!IsRunning(target, id))
+        return false;
     target->SendMessage(WM_TIMER, id, 0);
     return true;
 }
 
-int FakeTimers::FireTimes(CWnd* target, UINT id, int n) {
+int FakeTimers::FireTimes(CWnd* target, UINT id, int n)
+{
     int fired = 0;
-    while (fired < n && Fire(target, id)) ++fired;
+    while (fired < n && Fire(target, id))
+        ++fired;
     return fired;
 }
 

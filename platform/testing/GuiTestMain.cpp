@@ -3,7 +3,8 @@
 
 #include "platform/testing/DialogDriver.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     testing::InitGoogleTest(&argc, argv);
     sylmor::platform::testing::EnsureApplication();
     return RUN_ALL_TESTS();

@@ -5,11 +5,14 @@
 
 namespace sylmor::platform::detail {
 
-std::unique_ptr<DialogPeer> CreateDialogPeer(const DialogTemplate& tmpl, DialogPeer* owner, DialogSink* sink) {
+std::unique_ptr<DialogPeer> CreateDialogPeer(const DialogTemplate& tmpl, DialogPeer* owner,
+                                             DialogSink* sink)
+{
     return std::make_unique<win32::DialogPeerImpl>(tmpl, owner, sink);
 }
 
-Services BackendServices() {
+Services BackendServices()
+{
     static win32::MessageBoxService messageBox;
     static win32::BeepService beep;
     static win32::TimerService timers;
@@ -17,8 +20,10 @@ Services BackendServices() {
     return {&messageBox, &beep, &timers, &fileDialog, &win32::TheWaveOutService()};
 }
 
-int RunBackendApplication(int, char**, bool (*body)(void*), void* context) {
-    if (!body(context)) return 0;
+int RunBackendApplication(int, char**, bool (*body)(void*), void* context)
+{
+    if (!body(context))
+        return 0;
     ::MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&msg);

@@ -9,10 +9,13 @@ namespace sylmor::platform::win32 {
 
 // --- message boxes and the beep ---
 
-int MessageBoxService::Show(CWnd* owner, const std::string& text, const std::string& caption, UINT flags) {
+int MessageBoxService::Show(CWnd* owner, const std::string& text, const std::string& caption,
+                            UINT flags)
+{
     ::HWND window = WindowOf(owner);
     // Without an owner the box still keeps the program's windows waiting.
-    const ::UINT style = static_cast<::UINT>(flags) | (window ? 0u : static_cast<::UINT>(MB_TASKMODAL));
+    const ::UINT style =
+        static_cast<::UINT>(flags) | (window ? 0u : static_cast<::UINT>(MB_TASKMODAL));
     const int answer = ::MessageBoxW(window, Widen(text).c_str(), Widen(caption).c_str(), style);
     return answer == IDCANCEL ? IDCANCEL : IDOK;
 }
@@ -21,38 +24,49 @@ void BeepService::Beep(UINT type) { ::MessageBeep(static_cast<::UINT>(type)); }
 
 // --- timers ---
 
-bool TimerService::SetTimer(CWnd* target, UINT id, UINT elapseMs) {
+bool TimerService::SetTimer(CWnd* target, UINT id, UINT elapseMs)
+{
     detail::WindowPeer* peer = target ? target->Peer() : nullptr;
-    if (!peer || peer->Kind() != ControlKind::Dialog) return false;
+    if (!peer || peer->Kind() != ControlKind::Dialog)
+        return false;
     ::HWND window = HandleOf(peer);
-    if (!window || !::SetTimer(window, id, elapseMs, nullptr)) return false;
+    if (!window || !::SetTimer(window, id, elapseMs, nullptr))
+        return false;
     m_timers[target].insert({window, id});
     return true;
 }
 
-bool TimerService::KillTimer(CWnd* target, UINT id) {
+bool TimerService::KillTimer(CWnd* target, UINT id)
+{
     auto it = m_timers.find(target);
-    if (it == m_timers.end()) return false;
+    if (it == m_timers.end())
+        return false;
     for (auto timer = it->second.begin(); timer != it->second.end(); ++timer) {
-        if (timer->second != id) continue;
+        if (timer->second != id)
+            continue;
         const bool killed = ::KillTimer(timer->first, id) != FALSE;
         it->second.erase(timer);
-        if (it->second.empty()) m_timers.erase(it);
+        if (it->second.empty())
+            m_timers.erase(it);
         return killed;
     }
     return false;
 }
 
-void TimerService::KillAllTimers(CWnd* target) {
+void TimerService::KillAllTimers(CWnd* target)
+{
     auto it = m_timers.find(target);
-    if (it == m_timers.end()) return;
-    for (const auto& [window, id] : it->second) ::KillTimer(window, id);  // the window may be gone already
+    if (it == m_timers.end())
+        return;
+    for (const auto& [window, id] : it->second)
+        ::KillTimer(window, id);  // the window may be gone already
     m_timers.erase(it);
 }
 
 // --- file dialogs ---
 
-bool FileDialogService::Run(OPENFILENAME& ofn, bool save) {
+bool FileDialogService::Run(OPENFILENAME& ofn, bool save)
+{
     m_error = CDERR_GENERALCODES;
     if (!ofn.file) {
         m_error = CDERR_INITIALIZATION;
@@ -69,7 +83,8 @@ bool FileDialogService::Run(OPENFILENAME& ofn, bool save) {
     // afterwards by the rule all backends share.
     std::vector<wchar_t> name(32768, L'\0');
     const std::wstring offered = Widen(*ofn.file);
-    for (std::size_t i = 0; i < offered.size() && i + 1 < name.size(); ++i) name[i] = offered[i];
+    for (std::size_t i = 0; i < offered.size() && i + 1 < name.size(); ++i)
+        name[i] = offered[i];
 
     ::OPENFILENAMEW o{};
     o.lStructSize = sizeof o;
@@ -111,30 +126,37 @@ namespace {
 ::WAVEHDR* Native(WAVEHDR* header) { return reinterpret_cast<::WAVEHDR*>(header); }
 }  // namespace
 
-WaveOutService::~WaveOutService() {
+WaveOutService::~WaveOutService()
+{
     for (auto& [handle, device] : m_devices) {
         ::waveOutReset(device->handle);
         ::waveOutClose(device->handle);
     }
 }
 
-WaveOutService::Device* WaveOutService::Find(HWAVEOUT device) const {
+WaveOutService::Device* WaveOutService::Find(HWAVEOUT device) const
+{
     auto it = m_devices.find(device);
     return it == m_devices.end() ? nullptr : it->second.get();
 }
 
-WPARAM WaveOutService::Wrapped(::WPARAM native) const {
+WPARAM WaveOutService::Wrapped(::WPARAM native) const
+{
     for (const auto& [handle, device] : m_devices)
-        if (reinterpret_cast<::WPARAM>(device->handle) == native) return reinterpret_cast<WPARAM>(handle);
+        if (reinterpret_cast<::WPARAM>(device->handle) == native)
+            return reinterpret_cast<WPARAM>(handle);
     return 0;
 }
 
-MMRESULT WaveOutService::Open(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format, CWnd* notify,
-                              std::uint32_t flags) {
-    if (!device || !format || !notify) return MMSYSERR_INVALPARAM;
+MMRESULT WaveOutService::Open(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format,
+                              CWnd* notify, std::uint32_t flags)
+{
+    if (!device || !format || !notify)
+        return MMSYSERR_INVALPARAM;
     detail::WindowPeer* peer = notify->Peer();
     ::HWND window = peer && peer->Kind() == ControlKind::Dialog ? HandleOf(peer) : nullptr;
-    if (!window) return MMSYSERR_INVALPARAM;
+    if (!window)
+        return MMSYSERR_INVALPARAM;
     ::WAVEFORMATEX wfx{};
     wfx.wFormatTag = format->wFormatTag;
     wfx.nChannels = format->nChannels;
@@ -144,9 +166,11 @@ MMRESULT WaveOutService::Open(HWAVEOUT* device, UINT deviceId, const WAVEFORMATE
     wfx.wBitsPerSample = format->wBitsPerSample;
     wfx.cbSize = 0;
     ::HWAVEOUT handle = nullptr;
-    const ::MMRESULT result = ::waveOutOpen(&handle, deviceId, &wfx, reinterpret_cast<::DWORD_PTR>(window), 0,
-                                            static_cast<::DWORD>(flags));
-    if (result != MMSYSERR_NOERROR) return result;
+    const ::MMRESULT result =
+        ::waveOutOpen(&handle, deviceId, &wfx, reinterpret_cast<::DWORD_PTR>(window), 0,
+                      static_cast<::DWORD>(flags));
+    if (result != MMSYSERR_NOERROR)
+        return result;
     auto opened = std::make_unique<Device>(handle);
     HWAVEOUT wrapped = opened.get();
     m_devices[wrapped] = std::move(opened);
@@ -154,35 +178,43 @@ MMRESULT WaveOutService::Open(HWAVEOUT* device, UINT deviceId, const WAVEFORMATE
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT WaveOutService::Prepare(HWAVEOUT device, WAVEHDR* header, UINT size) {
+MMRESULT WaveOutService::Prepare(HWAVEOUT device, WAVEHDR* header, UINT size)
+{
     Device* d = Find(device);
     return d ? ::waveOutPrepareHeader(d->handle, Native(header), size) : MMSYSERR_INVALHANDLE;
 }
 
-MMRESULT WaveOutService::Unprepare(HWAVEOUT device, WAVEHDR* header, UINT size) {
+MMRESULT WaveOutService::Unprepare(HWAVEOUT device, WAVEHDR* header, UINT size)
+{
     Device* d = Find(device);
     return d ? ::waveOutUnprepareHeader(d->handle, Native(header), size) : MMSYSERR_INVALHANDLE;
 }
 
-MMRESULT WaveOutService::Write(HWAVEOUT device, WAVEHDR* header, UINT size) {
+MMRESULT WaveOutService::Write(HWAVEOUT device, WAVEHDR* header, UINT size)
+{
     Device* d = Find(device);
     return d ? ::waveOutWrite(d->handle, Native(header), size) : MMSYSERR_INVALHANDLE;
 }
 
-MMRESULT WaveOutService::Reset(HWAVEOUT device) {
+MMRESULT WaveOutService::Reset(HWAVEOUT device)
+{
     Device* d = Find(device);
     return d ? ::waveOutReset(d->handle) : MMSYSERR_INVALHANDLE;
 }
 
-MMRESULT WaveOutService::Close(HWAVEOUT device) {
+MMRESULT WaveOutService::Close(HWAVEOUT device)
+{
     Device* d = Find(device);
-    if (!d) return MMSYSERR_INVALHANDLE;
+    if (!d)
+        return MMSYSERR_INVALHANDLE;
     const ::MMRESULT result = ::waveOutClose(d->handle);
-    if (result == MMSYSERR_NOERROR) m_devices.erase(device);
+    if (result == MMSYSERR_NOERROR)
+        m_devices.erase(device);
     return result;
 }
 
-WaveOutService& TheWaveOutService() {
+WaveOutService& TheWaveOutService()
+{
     static WaveOutService service;
     return service;
 }

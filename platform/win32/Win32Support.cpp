@@ -9,39 +9,55 @@
 
 namespace sylmor::platform::win32 {
 
-std::wstring Widen(const std::string& utf8) {
-    if (utf8.empty()) return {};
+std::wstring Widen(const std::string& utf8)
+{
+    if (utf8.empty())
+        return {};
     const int size = static_cast<int>(utf8.size());
     const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    if (n <= 0) return {};
+    if (n <= 0)
+        return {};
     std::wstring wide(static_cast<std::size_t>(n), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), n);
     return wide;
 }
 
-std::string Narrow(const wchar_t* wide, int length) {
-    if (!wide) return {};
-    if (length < 0) length = static_cast<int>(std::wcslen(wide));
-    if (length == 0) return {};
+std::string Narrow(const wchar_t* wide, int length)
+{
+    if (!wide)
+        return {};
+    if (length < 0)
+        length = static_cast<int>(std::wcslen(wide));
+    if (length == 0)
+        return {};
     const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return {};
+    if (n <= 0)
+        return {};
     std::string utf8(static_cast<std::size_t>(n), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, wide, length, utf8.data(), n, nullptr, nullptr);
     return utf8;
 }
 
-std::string Narrow(const std::wstring& wide) { return Narrow(wide.c_str(), static_cast<int>(wide.size())); }
+std::string Narrow(const std::wstring& wide)
+{
+    return Narrow(wide.c_str(), static_cast<int>(wide.size()));
+}
 
-const IconImage* PickImage(HICON icon, int width) {
-    if (!icon || icon->images.empty()) return nullptr;
+const IconImage* PickImage(HICON icon, int width)
+{
+    if (!icon || icon->images.empty())
+        return nullptr;
     for (const auto& image : icon->images)
-        if (image.width == width) return &image;
+        if (image.width == width)
+            return &image;
     return &icon->images.front();
 }
 
-::HICON CreateNativeIcon(const IconImage& image) {
+::HICON CreateNativeIcon(const IconImage& image)
+{
     const int w = image.width, h = image.height;
-    if (w <= 0 || h <= 0 || image.argb.size() < static_cast<std::size_t>(w) * h) return nullptr;
+    if (w <= 0 || h <= 0 || image.argb.size() < static_cast<std::size_t>(w) * h)
+        return nullptr;
 
     BITMAPV5HEADER header{};
     header.bV5Size = sizeof header;
@@ -56,11 +72,12 @@ const IconImage* PickImage(HICON icon, int width) {
     header.bV5AlphaMask = 0xFF000000;
     void* bits = nullptr;
     ::HDC screen = ::GetDC(nullptr);
-    ::HBITMAP colour = ::CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
-                                          &bits, nullptr, 0);
+    ::HBITMAP colour = ::CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header),
+                                          DIB_RGB_COLORS, &bits, nullptr, 0);
     ::ReleaseDC(nullptr, screen);
     if (!colour || !bits) {
-        if (colour) ::DeleteObject(colour);
+        if (colour)
+            ::DeleteObject(colour);
         return nullptr;
     }
     // Transparent pixels are black in the colour image and set in the mask,
@@ -73,7 +90,9 @@ const IconImage* PickImage(HICON icon, int width) {
             const std::uint32_t argb = image.argb[static_cast<std::size_t>(y) * w + x];
             const bool transparent = (argb >> 24) == 0;
             out[static_cast<std::size_t>(y) * w + x] = transparent ? 0u : argb;
-            if (transparent) mask[static_cast<std::size_t>(y) * stride + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+            if (transparent)
+                mask[static_cast<std::size_t>(y) * stride + x / 8] |=
+                    static_cast<BYTE>(0x80 >> (x % 8));
         }
     ::HBITMAP monochrome = ::CreateBitmap(w, h, 1, 1, mask.data());
     ICONINFO info{};
@@ -82,25 +101,31 @@ const IconImage* PickImage(HICON icon, int width) {
     info.hbmColor = colour;
     ::HICON icon = monochrome ? ::CreateIconIndirect(&info) : nullptr;
     ::DeleteObject(colour);
-    if (monochrome) ::DeleteObject(monochrome);
+    if (monochrome)
+        ::DeleteObject(monochrome);
     return icon;
 }
 
-::HICON NativeIconFor(HICON icon, int width) {
+::HICON NativeIconFor(HICON icon, int width)
+{
     static std::map<std::pair<HICON, int>, ::HICON> made;
-    if (!icon) return nullptr;
+    if (!icon)
+        return nullptr;
     auto [it, inserted] = made.try_emplace({icon, width}, nullptr);
     if (inserted)
-        if (const IconImage* image = PickImage(icon, width)) it->second = CreateNativeIcon(*image);
+        if (const IconImage* image = PickImage(icon, width))
+            it->second = CreateNativeIcon(*image);
     return it->second;
 }
 
-::HWND HandleOf(detail::WindowPeer* peer) {
+::HWND HandleOf(detail::WindowPeer* peer)
+{
     auto* native = dynamic_cast<NativePeer*>(peer);
     return native ? native->Handle() : nullptr;
 }
 
-::HWND WindowOf(CWnd* wnd) {
+::HWND WindowOf(CWnd* wnd)
+{
     ::HWND hwnd = HandleOf(wnd ? wnd->Peer() : nullptr);
     return hwnd ? ::GetAncestor(hwnd, GA_ROOT) : nullptr;
 }

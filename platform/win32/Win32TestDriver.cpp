@@ -23,38 +23,48 @@ constexpr int kFileNameEdit = 0x0480;   // edt1
 constexpr int kMessageBoxText = 0xFFFF;
 
 // Thread timers with a closure each; a closure may kill its own timer.
-std::map<::UINT_PTR, std::function<void()>>& Polls() {
+std::map<::UINT_PTR, std::function<void()>>& Polls()
+{
     static std::map<::UINT_PTR, std::function<void()>> polls;
     return polls;
 }
 
-void CALLBACK OnPoll(::HWND, ::UINT, ::UINT_PTR id, ::DWORD) {
+void CALLBACK OnPoll(::HWND, ::UINT, ::UINT_PTR id, ::DWORD)
+{
     auto it = Polls().find(id);
-    if (it == Polls().end()) return;
+    if (it == Polls().end())
+        return;
     std::function<void()> poll = it->second;  // the closure may erase itself
     poll();
 }
 
-::UINT_PTR StartPoll(int ms, std::function<void()> poll) {
+::UINT_PTR StartPoll(int ms, std::function<void()> poll)
+{
     const ::UINT_PTR id = ::SetTimer(nullptr, 0, static_cast<::UINT>(ms), &OnPoll);
-    if (id) Polls()[id] = std::move(poll);
+    if (id)
+        Polls()[id] = std::move(poll);
     return id;
 }
 
-void StopPoll(::UINT_PTR id) {
-    if (!id) return;
+void StopPoll(::UINT_PTR id)
+{
+    if (!id)
+        return;
     ::KillTimer(nullptr, id);
     Polls().erase(id);
 }
 
 // Polls until find() gives something or the time is up, then runs steps once.
 template <class T>
-void RunWhenFound(std::function<T*()> find, std::function<void(T*)> steps, int timeoutMs, const char* what) {
+void RunWhenFound(std::function<T*()> find, std::function<void(T*)> steps, int timeoutMs,
+                  const char* what)
+{
     auto id = std::make_shared<::UINT_PTR>(0);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     *id = StartPoll(2, [id, find, steps, until, what] {
         T* found = find();
-        if (!found && std::chrono::steady_clock::now() < until) return;
+        if (!found && std::chrono::steady_clock::now() < until)
+            return;
         StopPoll(*id);
         if (!found) {
             ADD_FAILURE() << what << " did not appear";
@@ -64,16 +74,20 @@ void RunWhenFound(std::function<T*()> find, std::function<void(T*)> steps, int t
     });
 }
 
-DialogPeerImpl* TopDialog() {
+DialogPeerImpl* TopDialog()
+{
     const auto& live = DialogPeerImpl::Live();
     for (auto it = live.rbegin(); it != live.rend(); ++it)
-        if ((*it)->IsUp()) return *it;
+        if ((*it)->IsUp())
+            return *it;
     return nullptr;
 }
 
-bool IsOurDialog(::HWND w) {
+bool IsOurDialog(::HWND w)
+{
     for (DialogPeerImpl* peer : DialogPeerImpl::Live())
-        if (peer->Handle() == w) return true;
+        if (peer->Handle() == w)
+            return true;
     return false;
 }
 
@@ -82,11 +96,13 @@ struct Search {
     ::HWND found;
 };
 
-::BOOL CALLBACK Consider(::HWND w, ::LPARAM l) {
+::BOOL CALLBACK Consider(::HWND w, ::LPARAM l)
+{
     auto* s = reinterpret_cast<Search*>(l);
     wchar_t name[16] = {};
     ::GetClassNameW(w, name, 16);
-    if (std::wstring(name) == L"#32770" && ::IsWindowVisible(w) && !IsOurDialog(w) && s->accept(w)) {
+    if (std::wstring(name) == L"#32770" && ::IsWindowVisible(w) && !IsOurDialog(w) &&
+        s->accept(w)) {
         s->found = w;
         return FALSE;
     }
@@ -94,42 +110,58 @@ struct Search {
 }
 
 // A dialog-class window of this thread that is not one of the framework's.
-::HWND FindSystemDialog(bool (*accept)(::HWND)) {
+::HWND FindSystemDialog(bool (*accept)(::HWND))
+{
     Search search{accept, nullptr};
     ::EnumThreadWindows(::GetCurrentThreadId(), &Consider, reinterpret_cast<::LPARAM>(&search));
     return search.found;
 }
 
-void CloseTopModal() {
+void CloseTopModal()
+{
     if (::HWND box = FindSystemDialog([](::HWND) { return true; })) {
         ::SendMessageW(box, WM_COMMAND, IDCANCEL, 0);
         ::SendMessageW(box, WM_COMMAND, IDOK, 0);
         return;
     }
-    if (DialogPeerImpl* top = TopDialog()) top->End(IDCANCEL);
+    if (DialogPeerImpl* top = TopDialog())
+        top->End(IDCANCEL);
 }
 
-std::string TextOf(::HWND w) {
-    if (!w) return {};
+std::string TextOf(::HWND w)
+{
+    if (!w)
+        return {};
     const int n = ::GetWindowTextLengthW(w);
     std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
     const int got = ::GetWindowTextW(w, text.data(), n + 1);
     return win32::Narrow(text.c_str(), got);
 }
 
-::WPARAM VirtualKey(Key key) {
+::WPARAM VirtualKey(Key key)
+{
     switch (key) {
-    case Key::Enter: return VK_RETURN;
-    case Key::Escape: return VK_ESCAPE;
+    case Key::Enter:
+        return VK_RETURN;
+    case Key::Escape:
+        return VK_ESCAPE;
     case Key::Tab:
-    case Key::BackTab: return VK_TAB;
-    case Key::Space: return VK_SPACE;
-    case Key::Up: return VK_UP;
-    case Key::Down: return VK_DOWN;
-    case Key::PageUp: return VK_PRIOR;
-    case Key::PageDown: return VK_NEXT;
-    case Key::Home: return VK_HOME;
-    case Key::End: return VK_END;
+    case Key::BackTab:
+        return VK_TAB;
+    case Key::Space:
+        return VK_SPACE;
+    case Key::Up:
+        return VK_UP;
+    case Key::Down:
+        return VK_DOWN;
+    case Key::PageUp:
+        return VK_PRIOR;
+    case Key::PageDown:
+        return VK_NEXT;
+    case Key::Home:
+        return VK_HOME;
+    case Key::End:
+        return VK_END;
     }
     return 0;
 }
@@ -138,18 +170,21 @@ DialogPeerImpl* PeerOf(void* peer) { return static_cast<DialogPeerImpl*>(peer); 
 
 }  // namespace
 
-void ProcessEvents(int ms) {
+void ProcessEvents(int ms)
+{
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     do {
         ::MSG msg;
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             // Keys go to the dialog manager first, as in a modal loop.
             ::HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-            if (root && IsOurDialog(root) && ::IsDialogMessageW(root, &msg)) continue;
+            if (root && IsOurDialog(root) && ::IsDialogMessageW(root, &msg))
+                continue;
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
-        if (ms > 0) ::Sleep(1);
+        if (ms > 0)
+            ::Sleep(1);
     } while (std::chrono::steady_clock::now() < until);
 }
 
@@ -157,7 +192,8 @@ DialogDriver::DialogDriver(CDialog& dialog) : m_peer(dialog.Peer()) {}
 
 namespace {
 ::HWND DialogOf(void* peer) { return peer ? PeerOf(peer)->Handle() : nullptr; }
-::HWND ControlOf(void* peer, int id) {
+::HWND ControlOf(void* peer, int id)
+{
     ::HWND dialog = DialogOf(peer);
     return dialog ? ::GetDlgItem(dialog, id) : nullptr;
 }
@@ -165,88 +201,115 @@ namespace {
 
 bool DialogDriver::HasControl(int id) const { return ControlOf(m_peer, id) != nullptr; }
 std::string DialogDriver::Text(int id) const { return TextOf(ControlOf(m_peer, id)); }
-bool DialogDriver::IsEnabled(int id) const {
+bool DialogDriver::IsEnabled(int id) const
+{
     ::HWND w = ControlOf(m_peer, id);
     return w && ::IsWindowEnabled(w);
 }
-bool DialogDriver::HasFocus(int id) const {
+bool DialogDriver::HasFocus(int id) const
+{
     ::HWND w = ControlOf(m_peer, id);
     return w && ::GetFocus() == w;
 }
-int DialogDriver::FocusedId() const {
+int DialogDriver::FocusedId() const
+{
     ::HWND focus = ::GetFocus();
     ::HWND dialog = DialogOf(m_peer);
     return focus && dialog && ::IsChild(dialog, focus) ? ::GetDlgCtrlID(focus) : 0;
 }
-bool DialogDriver::IsChecked(int id) const {
+bool DialogDriver::IsChecked(int id) const
+{
     return ::SendMessageW(ControlOf(m_peer, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
-std::string DialogDriver::SelectedText(int id) const {
+std::string DialogDriver::SelectedText(int id) const
+{
     ::HWND w = ControlOf(m_peer, id);
-    if (!w) return {};
+    if (!w)
+        return {};
     ::DWORD start = 0, end = 0;
-    ::SendMessageW(w, EM_GETSEL, reinterpret_cast<::WPARAM>(&start), reinterpret_cast<::LPARAM>(&end));
+    ::SendMessageW(w, EM_GETSEL, reinterpret_cast<::WPARAM>(&start),
+                   reinterpret_cast<::LPARAM>(&end));
     const std::wstring text = win32::Widen(TextOf(w));
-    if (start >= end || end > text.size()) return {};
+    if (start >= end || end > text.size())
+        return {};
     return win32::Narrow(text.substr(start, end - start));
 }
-int DialogDriver::SliderPos(int id) const {
+int DialogDriver::SliderPos(int id) const
+{
     return static_cast<int>(::SendMessageW(ControlOf(m_peer, id), TBM_GETPOS, 0, 0));
 }
-int DialogDriver::SliderMinimum(int id) const {
+int DialogDriver::SliderMinimum(int id) const
+{
     return static_cast<int>(::SendMessageW(ControlOf(m_peer, id), TBM_GETRANGEMIN, 0, 0));
 }
-int DialogDriver::SliderMaximum(int id) const {
+int DialogDriver::SliderMaximum(int id) const
+{
     return static_cast<int>(::SendMessageW(ControlOf(m_peer, id), TBM_GETRANGEMAX, 0, 0));
 }
-int DialogDriver::SliderPageStep(int id) const {
+int DialogDriver::SliderPageStep(int id) const
+{
     return static_cast<int>(::SendMessageW(ControlOf(m_peer, id), TBM_GETPAGESIZE, 0, 0));
 }
-PixelRect DialogDriver::Geometry(int id) const {
+PixelRect DialogDriver::Geometry(int id) const
+{
     ::HWND w = ControlOf(m_peer, id);
-    if (!w) return {};
+    if (!w)
+        return {};
     ::RECT r;
     ::GetWindowRect(w, &r);
     ::MapWindowPoints(nullptr, DialogOf(m_peer), reinterpret_cast<::POINT*>(&r), 2);
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
-int DialogDriver::ClientWidth() const {
+int DialogDriver::ClientWidth() const
+{
     ::RECT r{};
     ::GetClientRect(DialogOf(m_peer), &r);
     return r.right;
 }
-int DialogDriver::ClientHeight() const {
+int DialogDriver::ClientHeight() const
+{
     ::RECT r{};
     ::GetClientRect(DialogOf(m_peer), &r);
     return r.bottom;
 }
-BaseUnits DialogDriver::Units() const {
+BaseUnits DialogDriver::Units() const
+{
     ::RECT r{0, 0, 4, 8};
     ::MapDialogRect(DialogOf(m_peer), &r);
     return {r.right, r.bottom};
 }
 std::string DialogDriver::Title() const { return TextOf(DialogOf(m_peer)); }
-bool DialogDriver::IsResizable() const { return ::GetWindowLongW(DialogOf(m_peer), GWL_STYLE) & WS_THICKFRAME; }
-bool DialogDriver::HasMaximizeButton() const {
+bool DialogDriver::IsResizable() const
+{
+    return ::GetWindowLongW(DialogOf(m_peer), GWL_STYLE) & WS_THICKFRAME;
+}
+bool DialogDriver::HasMaximizeButton() const
+{
     return ::GetWindowLongW(DialogOf(m_peer), GWL_STYLE) & WS_MAXIMIZEBOX;
 }
-bool DialogDriver::IsVisible() const {
+bool DialogDriver::IsVisible() const
+{
     ::HWND dialog = DialogOf(m_peer);
     return dialog && ::IsWindowVisible(dialog);
 }
 // The dialog manager's order: the tab stops in creation order, disabled ones
 // included (Tab passes over those only while they are disabled).
-std::vector<int> DialogDriver::TabOrder() const {
+std::vector<int> DialogDriver::TabOrder() const
+{
     std::vector<int> order;
     ::HWND dialog = DialogOf(m_peer);
-    for (::HWND w = dialog ? ::GetWindow(dialog, GW_CHILD) : nullptr; w; w = ::GetWindow(w, GW_HWNDNEXT))
-        if (::GetWindowLongW(w, GWL_STYLE) & WS_TABSTOP) order.push_back(::GetDlgCtrlID(w));
+    for (::HWND w = dialog ? ::GetWindow(dialog, GW_CHILD) : nullptr; w;
+         w = ::GetWindow(w, GW_HWNDNEXT))
+        if (::GetWindowLongW(w, GWL_STYLE) & WS_TABSTOP)
+            order.push_back(::GetDlgCtrlID(w));
     return order;
 }
 
-void DialogDriver::Focus(int id) {
+void DialogDriver::Focus(int id)
+{
     ::HWND w = ControlOf(m_peer, id);
-    if (!w) return;
+    if (!w)
+        return;
     // A push button that takes the focus becomes the default one for the
     // time, which the dialog manager arranges; other controls just take it.
     if (::SendMessageW(w, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))
@@ -256,20 +319,26 @@ void DialogDriver::Focus(int id) {
     ProcessEvents();
 }
 
-void DialogDriver::Type(int id, const std::string& text) {
+void DialogDriver::Type(int id, const std::string& text)
+{
     ::HWND w = ControlOf(m_peer, id);
-    if (!w) return;
+    if (!w)
+        return;
     Focus(id);
     ::SendMessageW(w, EM_SETSEL, 0, -1);
     const std::wstring wide = win32::Widen(text);
-    if (wide.empty()) ::PostMessageW(w, WM_CHAR, VK_BACK, 1);
-    for (wchar_t c : wide) ::PostMessageW(w, WM_CHAR, static_cast<::WPARAM>(c), 1);
+    if (wide.empty())
+        ::PostMessageW(w, WM_CHAR, VK_BACK, 1);
+    for (wchar_t c : wide)
+        ::PostMessageW(w, WM_CHAR, static_cast<::WPARAM>(c), 1);
     ProcessEvents();
 }
 
-void DialogDriver::Click(int id) {
+void DialogDriver::Click(int id)
+{
     ::HWND w = ControlOf(m_peer, id);
-    if (!w || !::IsWindowEnabled(w)) return;
+    if (!w || !::IsWindowEnabled(w))
+        return;
     // Press and release apart, as a real click: what the press sets off (the
     // focus leaving an edit) is handled before the release clicks.
     ::RECT r;
@@ -282,8 +351,10 @@ void DialogDriver::Click(int id) {
 }
 
 namespace {
-void PressKey(::HWND target, Key key) {
-    if (!target) return;
+void PressKey(::HWND target, Key key)
+{
+    if (!target)
+        return;
     const ::WPARAM vk = VirtualKey(key);
     ::BYTE state[256];
     const bool shifted = key == Key::BackTab;
@@ -303,20 +374,23 @@ void PressKey(::HWND target, Key key) {
 }
 }  // namespace
 
-void DialogDriver::Press(Key key) {
+void DialogDriver::Press(Key key)
+{
     ::HWND dialog = DialogOf(m_peer);
     ::HWND focus = ::GetFocus();
     PressKey(focus && dialog && ::IsChild(dialog, focus) ? focus : dialog, key);
 }
 
-void DialogDriver::PressOn(int id, Key key) {
+void DialogDriver::PressOn(int id, Key key)
+{
     Focus(id);
     PressKey(ControlOf(m_peer, id), key);
 }
 
 namespace {
 // The thumb's centre for a position, found by putting the thumb there.
-::POINT ThumbCentreAt(::HWND w, int position) {
+::POINT ThumbCentreAt(::HWND w, int position)
+{
     const ::LRESULT saved = ::SendMessageW(w, TBM_GETPOS, 0, 0);
     ::SendMessageW(w, TBM_SETPOS, FALSE, position);
     ::RECT thumb{};
@@ -326,9 +400,11 @@ namespace {
 }
 }  // namespace
 
-void DialogDriver::Drag(int id, const std::vector<int>& positions) {
+void DialogDriver::Drag(int id, const std::vector<int>& positions)
+{
     ::HWND w = ControlOf(m_peer, id);
-    if (!w) return;
+    if (!w)
+        return;
     const int now = static_cast<int>(::SendMessageW(w, TBM_GETPOS, 0, 0));
     const ::POINT start = ThumbCentreAt(w, now);
     ::PostMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start.x, start.y));
@@ -343,9 +419,11 @@ void DialogDriver::Drag(int id, const std::vector<int>& positions) {
     ProcessEvents();
 }
 
-void DialogDriver::Wheel(int id, int notches) {
+void DialogDriver::Wheel(int id, int notches)
+{
     ::HWND w = ControlOf(m_peer, id);
-    if (!w) return;
+    if (!w)
+        return;
     ::RECT r;
     ::GetWindowRect(w, &r);
     ::PostMessageW(w, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<short>(notches * WHEEL_DELTA)),
@@ -353,9 +431,11 @@ void DialogDriver::Wheel(int id, int notches) {
     ProcessEvents();
 }
 
-void DialogDriver::ClickChannel(int id, bool nearTop) {
+void DialogDriver::ClickChannel(int id, bool nearTop)
+{
     ::HWND w = ControlOf(m_peer, id);
-    if (!w) return;
+    if (!w)
+        return;
     const int low = static_cast<int>(::SendMessageW(w, TBM_GETRANGEMIN, 0, 0));
     const int high = static_cast<int>(::SendMessageW(w, TBM_GETRANGEMAX, 0, 0));
     const ::POINT p = ThumbCentreAt(w, nearTop ? low : high);
@@ -366,10 +446,13 @@ void DialogDriver::ClickChannel(int id, bool nearTop) {
 
 namespace {
 // The system keeps its menu's states up to date only while the menu is open.
-void UpdateSystemMenu(::HWND dialog, ::HMENU menu) {
+void UpdateSystemMenu(::HWND dialog, ::HMENU menu)
+{
     const ::LONG style = ::GetWindowLongW(dialog, GWL_STYLE);
     const bool iconic = ::IsIconic(dialog);
-    auto state = [](bool on) { return static_cast<::UINT>(MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+    auto state = [](bool on) {
+        return static_cast<::UINT>(MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+    };
     ::EnableMenuItem(menu, SC_RESTORE, state(iconic));
     ::EnableMenuItem(menu, SC_MINIMIZE, state(!iconic && (style & WS_MINIMIZEBOX)));
     ::EnableMenuItem(menu, SC_MAXIMIZE, state(!iconic && (style & WS_MAXIMIZEBOX)));
@@ -378,11 +461,13 @@ void UpdateSystemMenu(::HWND dialog, ::HMENU menu) {
 }
 }  // namespace
 
-std::vector<std::pair<std::string, UINT>> DialogDriver::WindowMenu() const {
+std::vector<std::pair<std::string, UINT>> DialogDriver::WindowMenu() const
+{
     std::vector<std::pair<std::string, UINT>> items;
     ::HWND dialog = DialogOf(m_peer);
     ::HMENU menu = dialog ? ::GetSystemMenu(dialog, FALSE) : nullptr;
-    if (!menu) return items;
+    if (!menu)
+        return items;
     UpdateSystemMenu(dialog, menu);
     const int n = ::GetMenuItemCount(menu);
     for (int i = 0; i < n; ++i) {
@@ -397,26 +482,32 @@ std::vector<std::pair<std::string, UINT>> DialogDriver::WindowMenu() const {
     return items;
 }
 
-bool DialogDriver::ChooseWindowMenu(UINT id) {
+bool DialogDriver::ChooseWindowMenu(UINT id)
+{
     ::HWND dialog = DialogOf(m_peer);
     ::HMENU menu = dialog ? ::GetSystemMenu(dialog, FALSE) : nullptr;
-    if (!menu) return false;
+    if (!menu)
+        return false;
     UpdateSystemMenu(dialog, menu);
     const ::UINT state = ::GetMenuState(menu, id, MF_BYCOMMAND);
-    if (state == static_cast<::UINT>(-1) || (state & (MF_GRAYED | MF_DISABLED))) return false;
+    if (state == static_cast<::UINT>(-1) || (state & (MF_GRAYED | MF_DISABLED)))
+        return false;
     ::PostMessageW(dialog, WM_SYSCOMMAND, id, 0);  // as the menu sends it once closed
     ProcessEvents();
     return true;
 }
 
-void DialogDriver::CloseBox() {
+void DialogDriver::CloseBox()
+{
     ::HWND dialog = DialogOf(m_peer);
-    if (!dialog || !::IsWindowEnabled(dialog)) return;
+    if (!dialog || !::IsWindowEnabled(dialog))
+        return;
     ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
     ProcessEvents();
 }
 
-int RunModalWith(CDialog& dialog, const std::function<void(DialogDriver&)>& steps, int timeoutMs) {
+int RunModalWith(CDialog& dialog, const std::function<void(DialogDriver&)>& steps, int timeoutMs)
+{
     auto stepsRan = std::make_shared<bool>(false);
     CDialog* target = &dialog;
     RunWhenFound<DialogPeerImpl>(
@@ -428,7 +519,8 @@ int RunModalWith(CDialog& dialog, const std::function<void(DialogDriver&)>& step
             *stepsRan = true;
             DialogDriver driver(*target);
             steps(driver);
-            if (!peer->HasEnded() && target->Peer() == peer) peer->End(IDCANCEL);
+            if (!peer->HasEnded() && target->Peer() == peer)
+                peer->End(IDCANCEL);
         },
         timeoutMs, "the dialog");
     const ::UINT_PTR watchdog = StartPoll(timeoutMs + 500, [] {
@@ -438,11 +530,14 @@ int RunModalWith(CDialog& dialog, const std::function<void(DialogDriver&)>& step
     const int result = dialog.DoModal();
     StopPoll(watchdog);
     // Steps that never ran would pass without testing anything.
-    if (!*stepsRan) ADD_FAILURE() << "the dialog ended before the steps could run (DoModal gave " << result << ")";
+    if (!*stepsRan)
+        ADD_FAILURE() << "the dialog ended before the steps could run (DoModal gave " << result
+                      << ")";
     return result;
 }
 
-void OnNextModal(const std::function<void(DialogDriver&)>& steps, int timeoutMs) {
+void OnNextModal(const std::function<void(DialogDriver&)>& steps, int timeoutMs)
+{
     DialogPeerImpl* before = TopDialog();
     RunWhenFound<DialogPeerImpl>(
         [before] {
@@ -452,14 +547,20 @@ void OnNextModal(const std::function<void(DialogDriver&)>& steps, int timeoutMs)
         [steps](DialogPeerImpl* peer) {
             DialogDriver driver(DialogDriver::FromBackend{}, peer);
             steps(driver);
-            if (!peer->HasEnded()) peer->End(IDCANCEL);
+            if (!peer->HasEnded())
+                peer->End(IDCANCEL);
         },
         timeoutMs, "the expected dialog");
 }
 
-void OnNextMessageBox(const std::function<void(const std::string&, const std::string&)>& steps, int timeoutMs) {
+void OnNextMessageBox(const std::function<void(const std::string&, const std::string&)>& steps,
+                      int timeoutMs)
+{
     RunWhenFound<std::remove_pointer_t<::HWND>>(
-        [] { return FindSystemDialog([](::HWND w) { return ::GetDlgItem(w, kMessageBoxText) != nullptr; }); },
+        [] {
+            return FindSystemDialog(
+                [](::HWND w) { return ::GetDlgItem(w, kMessageBoxText) != nullptr; });
+        },
         [steps](::HWND box) {
             steps(TextOf(::GetDlgItem(box, kMessageBoxText)), TextOf(box));
             ::SendMessageW(box, WM_COMMAND, IDOK, 0);
@@ -467,11 +568,13 @@ void OnNextMessageBox(const std::function<void(const std::string&, const std::st
         timeoutMs, "the expected message box");
 }
 
-void OnNextFileDialog(const std::string& name, int timeoutMs) {
+void OnNextFileDialog(const std::string& name, int timeoutMs)
+{
     RunWhenFound<std::remove_pointer_t<::HWND>>(
         [] {
             return FindSystemDialog([](::HWND w) {
-                return ::GetDlgItem(w, kFileNameCombo) != nullptr || ::GetDlgItem(w, kFileNameEdit) != nullptr;
+                return ::GetDlgItem(w, kFileNameCombo) != nullptr ||
+                       ::GetDlgItem(w, kFileNameEdit) != nullptr;
             });
         },
         [name](::HWND dialog) {
@@ -487,11 +590,13 @@ void OnNextFileDialog(const std::string& name, int timeoutMs) {
         timeoutMs, "the expected file dialog");
 }
 
-void EnsureApplication() {
+void EnsureApplication()
+{
     static const bool ready = [] {
         ::INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
         ::InitCommonControlsEx(&controls);
-        if (AfxGetAppName().empty()) SetAppName("sylmor-tests");
+        if (AfxGetAppName().empty())
+            SetAppName("sylmor-tests");
         return true;
     }();
     (void)ready;

@@ -82,7 +82,9 @@ TEST_P(LeavingAnEditBox, ClampsShowsAndMovesTheThumb)
         ClearFlags(w);
         d.Type(edit[c.which], c.typed);
         d.Focus(Ids(g).enable);  // leaving the box
-        const double value = c.which == 0 ? w.m_freq[g] : c.which == 1 ? w.m_diff[g] : w.m_volume[g];
+        const double value = c.which == 0   ? w.m_freq[g]
+                             : c.which == 1 ? w.m_diff[g]
+                                            : w.m_volume[g];
         EXPECT_EQ(value, c.value);
         EXPECT_EQ(d.Text(edit[c.which]), c.shown);
         EXPECT_EQ(d.SliderPos(slider[c.which]), c.thumb);

@@ -61,7 +61,8 @@ protected:
     void WriteDefault(const std::vector<unsigned char>& bytes)
     {
         std::ofstream("default.syl", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
 
     void WriteDefault(const ProgrammeRecord& record)

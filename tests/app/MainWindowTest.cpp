@@ -103,11 +103,11 @@ TEST_P(BadDefaultProgramme, IsReportedAndTheBuiltInSettingApplies)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadDefaultProgramme,
-    testing::Values(
-        BadDefaultCase{"wrong_magic", 300, "Sylmor2", "Nieprawidłowy plik !!! | I jak ?"},
-        BadDefaultCase{"empty", 0, "", "Nieprawidłowy plik !!! | I jak ?"},
-        BadDefaultCase{"cut_short", 299, "Sylmor1",
-                       "Wystąpił błąd podczas odczytu danych !!! | Uwaga !!!"}),
+    testing::Values(BadDefaultCase{"wrong_magic", 300, "Sylmor2",
+                                   "Nieprawidłowy plik !!! | I jak ?"},
+                    BadDefaultCase{"empty", 0, "", "Nieprawidłowy plik !!! | I jak ?"},
+                    BadDefaultCase{"cut_short", 299, "Sylmor1",
+                                   "Wystąpił błąd podczas odczytu danych !!! | Uwaga !!!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, WindowMenuEndsWithTheAboutEntryWhichOpensTheAboutBox)
@@ -148,9 +148,8 @@ TEST_F(MainWindowTest, EscapeAndTheCloseBoxEndTheProgram)
 {
     EXPECT_EQ(Run([&](CToneDlg&, DialogDriver& d) { d.Press(Key::Escape); }), IDCANCEL);
     CToneDlg again;
-    const int result = platform::testing::RunModalWith(again, [&](DialogDriver& d) {
-        d.CloseBox();
-    });
+    const int result =
+        platform::testing::RunModalWith(again, [&](DialogDriver& d) { d.CloseBox(); });
     EXPECT_EQ(result, IDCANCEL);
 }
 

@@ -242,7 +242,8 @@ TEST_F(PlaybackTest, NoDeviceFreesTheTablesAndStopsTheTimer)
         Play(d);  // and a later PLAY works
         EXPECT_EQ(w.m_playing, 1);
     });
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Nie mogę otworzyć urządzenia WAVE_MAPPER !!! | Info"});
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{"Nie mogę otworzyć urządzenia WAVE_MAPPER !!! | Info"});
     EXPECT_FALSE(timerRanBehindTheMessage);
 }
 
@@ -326,14 +327,13 @@ const std::string kWrite = "Nie mogę zagrać !!! | Info";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeviceFailure,
-    ::testing::Values(
-        DeviceFailureCase{"open_prepare_first", "prepare", 1, false, {kPrepare}},
-        DeviceFailureCase{"open_prepare_second", "prepare", 2, false, {kPrepare}},
-        DeviceFailureCase{"open_write_first", "write", 1, false, {kWrite}},
-        DeviceFailureCase{"open_write_second", "write", 2, false, {kWrite}},
-        DeviceFailureCase{"refill_unprepare", "unprepare", 1, true, {kUnprepare}},
-        DeviceFailureCase{"refill_prepare", "prepare", 3, true, {kPrepare}},
-        DeviceFailureCase{"refill_write", "write", 3, true, {kWrite}}),
+    ::testing::Values(DeviceFailureCase{"open_prepare_first", "prepare", 1, false, {kPrepare}},
+                      DeviceFailureCase{"open_prepare_second", "prepare", 2, false, {kPrepare}},
+                      DeviceFailureCase{"open_write_first", "write", 1, false, {kWrite}},
+                      DeviceFailureCase{"open_write_second", "write", 2, false, {kWrite}},
+                      DeviceFailureCase{"refill_unprepare", "unprepare", 1, true, {kUnprepare}},
+                      DeviceFailureCase{"refill_prepare", "prepare", 3, true, {kPrepare}},
+                      DeviceFailureCase{"refill_write", "write", 3, true, {kWrite}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlaybackTest, StopReportsEachFailingStepAndStillEndsIdle)

@@ -172,7 +172,8 @@ TEST_P(FailedLoad, IsReportedAndChangesNothing)
     const auto& c = GetParam();
     if (!c.bytes.empty()) {
         std::ofstream out("bad.syl", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        out.write(reinterpret_cast<const char*>(c.bytes.data()),
+                  static_cast<std::streamsize>(c.bytes.size()));
     }
     if (c.answer)
         fakes.fileDialog.answers = {std::string(c.answer)};
@@ -190,14 +191,15 @@ TEST_P(FailedLoad, IsReportedAndChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedLoad,
-    ::testing::Values(
-        LoadFailure{"cut_short", Cut(299), "bad.syl",
-                    "Wystąpił błąd podczas odczytu danych !!! | Uwaga !!!"},
-        LoadFailure{"wrong_magic", std::vector<unsigned char>(300, 'x'), "bad.syl",
-                    "Nieprawidłowy plik !!! | I jak ?"},
-        LoadFailure{"missing", {}, "nothere.syl", "Nie mogę otworzyć pliku ! | Uwaga !!!"},
-        LoadFailure{"other_extension", Cut(300), "bad.txt", "Nieprawidłowa nazwa pliku ! | I jak ?"},
-        LoadFailure{"dialog_fails", {}, nullptr, "Wystąpił błąd !!! | Uwaga !!!"}),
+    ::testing::Values(LoadFailure{"cut_short", Cut(299), "bad.syl",
+                                  "Wystąpił błąd podczas odczytu danych !!! | Uwaga !!!"},
+                      LoadFailure{"wrong_magic", std::vector<unsigned char>(300, 'x'), "bad.syl",
+                                  "Nieprawidłowy plik !!! | I jak ?"},
+                      LoadFailure{
+                          "missing", {}, "nothere.syl", "Nie mogę otworzyć pliku ! | Uwaga !!!"},
+                      LoadFailure{"other_extension", Cut(300), "bad.txt",
+                                  "Nieprawidłowa nazwa pliku ! | I jak ?"},
+                      LoadFailure{"dialog_fails", {}, nullptr, "Wystąpił błąd !!! | Uwaga !!!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgrammeCommandsTest, CancelledLoadSaysNothing)

@@ -167,8 +167,8 @@ TEST_F(MixerTest, PendingTableTakesOverAtTheWrap)
     engine.m_pos[4] = 99;
     engine.m_voiceDirty[4] = 1;
     const Block block = Mix();
-    EXPECT_EQ(block[0], (4 * 1000 + 99) >> 3);   // last sample of the old table
-    EXPECT_EQ(block[2], (20 * 1000 + 0) >> 3);   // first of the new one
+    EXPECT_EQ(block[0], (4 * 1000 + 99) >> 3);       // last sample of the old table
+    EXPECT_EQ(block[2], (20 * 1000 + 0) >> 3);       // first of the new one
     EXPECT_EQ(block[2 * 31], (20 * 1000 + 0) >> 3);  // and its own loop length
     EXPECT_EQ(engine.m_activeBank[4], 1);
     EXPECT_EQ(engine.m_voiceDirty[4], 0);
@@ -217,9 +217,8 @@ TEST_F(MixerTest, ChangeWhilePlayingIsHeardFromTheLoopPointOn)
     const std::int32_t newLoop = engine.m_loopLen[18];
     const int wrapFrame = oldLoop - before;
     for (int f = 0; f < kBlockFrames; ++f) {
-        const std::int16_t expected = f < wrapFrame
-                                          ? oldTable[before + f] >> 3
-                                          : newTable[(f - wrapFrame) % newLoop] >> 3;
+        const std::int16_t expected =
+            f < wrapFrame ? oldTable[before + f] >> 3 : newTable[(f - wrapFrame) % newLoop] >> 3;
         ASSERT_EQ(block[2 * f], expected) << "frame " << f;
     }
     EXPECT_EQ(newTable[25], 16383);

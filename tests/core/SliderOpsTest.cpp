@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <algorithm>
+#include <ostream>
 #include <vector>
 
 #include "controls/SliderOps.h"
@@ -124,14 +124,14 @@ TEST_P(ClampTest, PullsIntoTheLimitsAndKeepsEqualValues)
     EXPECT_EQ(s.m_volume[0], 500);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ClampTest,
-    testing::Values(ClampCase{"below_both", 100.2, 0.2, 1005 * 0.1, 50 * 0.01},
-                    ClampCase{"above_freq", 500.7, 30.0, 5005 * 0.1, 30.0},
-                    ClampCase{"inside", 500.3, 1.0, 500.3, 1.0},
-                    ClampCase{"at_limits", 1005 * 0.1, 3000 * 0.01, 1005 * 0.1, 3000 * 0.01},
-                    ClampCase{"above_diff", 300.0, 99.0, 300.0, 3000 * 0.01}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ClampTest,
+                         testing::Values(ClampCase{"below_both", 100.2, 0.2, 1005 * 0.1, 50 * 0.01},
+                                         ClampCase{"above_freq", 500.7, 30.0, 5005 * 0.1, 30.0},
+                                         ClampCase{"inside", 500.3, 1.0, 500.3, 1.0},
+                                         ClampCase{"at_limits", 1005 * 0.1, 3000 * 0.01, 1005 * 0.1,
+                                                   3000 * 0.01},
+                                         ClampCase{"above_diff", 300.0, 99.0, 300.0, 3000 * 0.01}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sylmor

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "controls/SliderScale.h"
@@ -67,15 +67,14 @@ TEST_P(ReverseTest, PositionFromEditAndFromValue)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReverseTest,
-    testing::Values(
-        ReverseCase{"freq_whole_units_agree", F, 1000, 5000, 500.0, 1000, 1000},
-        ReverseCase{"freq_bottom", F, 1000, 5000, 100.0, 5000, 5000},
-        ReverseCase{"freq_fraction", F, 1000, 5000, 123.45, 4766, 4765},
-        // 0.29 x 100 is 28.999999999999996: the edit form drops to the unit below.
-        ReverseCase{"diff_just_below_whole", D, 0, 5000, 0.29, 4972, 4971},
-        ReverseCase{"diff_top", D, 0, 5000, 50.0, 0, 0},
-        ReverseCase{"vol_50", V, 1, 100, 50, 51, 51},
-        ReverseCase{"vol_100", V, 1, 100, 100, 1, 1}),
+    testing::Values(ReverseCase{"freq_whole_units_agree", F, 1000, 5000, 500.0, 1000, 1000},
+                    ReverseCase{"freq_bottom", F, 1000, 5000, 100.0, 5000, 5000},
+                    ReverseCase{"freq_fraction", F, 1000, 5000, 123.45, 4766, 4765},
+                    // 0.29 x 100 is 28.999999999999996: the edit form drops to the unit below.
+                    ReverseCase{"diff_just_below_whole", D, 0, 5000, 0.29, 4972, 4971},
+                    ReverseCase{"diff_top", D, 0, 5000, 50.0, 0, 0},
+                    ReverseCase{"vol_50", V, 1, 100, 50, 51, 51},
+                    ReverseCase{"vol_100", V, 1, 100, 100, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PositionFromValue, FarOutsideTheLimitsStaysAtTheNearerEnd)

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -159,8 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         OddCase{"one_hertz", 1.0, kTableSamples, false},
         OddCase{"nan", std::numeric_limits<double>::quiet_NaN(), kTableSamples, true},
         OddCase{"infinite", kInf, kTableSamples, true},
-        OddCase{"minus_infinite", -kInf, kTableSamples, true},
-        OddCase{"huge", 1e300, 0, false},
+        OddCase{"minus_infinite", -kInf, kTableSamples, true}, OddCase{"huge", 1e300, 0, false},
         OddCase{"nyquist", 22050.0, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -197,7 +196,8 @@ TEST_F(WavetableTest, InitialBuildFillsBankZeroAndClearsTheFlags)
     EXPECT_EQ(engine.m_regen, 0);
     // No difference: both ears get the same table.
     EXPECT_EQ(engine.m_loopLen[6], engine.m_loopLen[7]);
-    EXPECT_TRUE(std::equal(engine.m_table[6], engine.m_table[6] + kTableSamples, engine.m_table[7]));
+    EXPECT_TRUE(
+        std::equal(engine.m_table[6], engine.m_table[6] + kTableSamples, engine.m_table[7]));
     EXPECT_NE(engine.m_loopLen[0], engine.m_loopLen[1]);
 }
 

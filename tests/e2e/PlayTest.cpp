@@ -84,7 +84,8 @@ public:
 
     // `passFd`, when given, is the child's descriptor 3.
     std::string Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                      const fs::path& cwd, const fs::path& out, const fs::path& err, int passFd = -1)
+                      const fs::path& cwd, const fs::path& out, const fs::path& err,
+                      int passFd = -1)
     {
         m_name = fs::path(args.at(0)).filename().string();
         m_err = err;
@@ -99,21 +100,25 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         if (passFd >= 0)
             posix_spawn_file_actions_adddup2(&actions, passFd, 3);
         posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
         posix_spawnattr_t attr;
         posix_spawnattr_init(&attr);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        posix_spawnattr_setflags(
+            &attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         posix_spawnattr_setpgroup(&attr, 0);
         sigset_t none, all;
         sigemptyset(&none);
         sigfillset(&all);
         posix_spawnattr_setsigmask(&attr, &none);
         posix_spawnattr_setsigdefault(&attr, &all);
-        const int rc = posix_spawn(&m_pid, args[0].c_str(), &actions, &attr, argv.data(), envp.data());
+        const int rc =
+            posix_spawn(&m_pid, args[0].c_str(), &actions, &attr, argv.data(), envp.data());
         posix_spawnattr_destroy(&attr);
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) {
@@ -238,7 +243,8 @@ std::string ReadWave(const fs::path& path, Frames& frames)
         if (id == "fmt ") {
             if (size < 16 || body + 16 > file.size())
                 return "short fmt chunk";
-            if (le(body, 2) != 1 || le(body + 2, 2) != 2 || le(body + 4, 4) != kRate || le(body + 14, 2) != 16)
+            if (le(body, 2) != 1 || le(body + 2, 2) != 2 || le(body + 4, 4) != kRate ||
+                le(body + 14, 2) != 16)
                 return "not 16-bit 44100 Hz stereo PCM";
             format = true;
         } else if (id == "data") {
@@ -259,7 +265,8 @@ std::vector<std::size_t> FindAll(const Frames& stream, const std::uint32_t* prob
 {
     std::vector<std::size_t> found;
     for (std::size_t at = 0; at + n <= stream.size(); ++at)
-        if (stream[at] == probe[0] && std::equal(probe, probe + n, stream.begin() + static_cast<std::ptrdiff_t>(at)))
+        if (stream[at] == probe[0] &&
+            std::equal(probe, probe + n, stream.begin() + static_cast<std::ptrdiff_t>(at)))
             found.push_back(at);
     return found;
 }
@@ -277,7 +284,8 @@ protected:
     void SetUp() override
     {
         char pattern[] = "/tmp/sylmor-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr) << "creating a temporary folder: " << std::strerror(errno);
+        ASSERT_NE(mkdtemp(pattern), nullptr)
+            << "creating a temporary folder: " << std::strerror(errno);
         m_root = pattern;
         m_run = m_root / "run";  // XDG_RUNTIME_DIR and HOME, mode 0700 as both expect
         m_work = m_root / "work";
@@ -322,12 +330,15 @@ protected:
 
     // Runs a short command to its end; its output comes back in `out`. It
     // is given up as soon as `watched` ends, which it would wait for in vain.
-    std::string Run(const std::vector<std::string>& args, std::chrono::milliseconds timeout, std::string* out = nullptr,
-                    Child* watched = nullptr)
+    std::string Run(const std::vector<std::string>& args, std::chrono::milliseconds timeout,
+                    std::string* out = nullptr, Child* watched = nullptr)
     {
-        const std::string name = fs::path(args[0]).filename().string() + "-" + std::to_string(++m_runs);
+        const std::string name =
+            fs::path(args[0]).filename().string() + "-" + std::to_string(++m_runs);
         Child child;
-        if (std::string e = child.Start(args, Env(), m_work, m_logs / (name + ".out"), m_logs / (name + ".err")); !e.empty())
+        if (std::string e = child.Start(args, Env(), m_work, m_logs / (name + ".out"),
+                                        m_logs / (name + ".err"));
+            !e.empty())
             return e;
         std::string command;
         for (const auto& a : args)
@@ -342,12 +353,14 @@ protected:
         }
         if (!status) {
             child.Kill();
-            return "`" + command + "` did not finish within " + std::to_string(timeout.count()) + " ms";
+            return "`" + command + "` did not finish within " + std::to_string(timeout.count()) +
+                   " ms";
         }
         if (out)
             *out = ReadText(m_logs / (name + ".out"));
         if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
-            return "`" + command + "` ended with " + ExitText(*status) + ": " + Tail(m_logs / (name + ".err"));
+            return "`" + command + "` ended with " + ExitText(*status) + ": " +
+                   Tail(m_logs / (name + ".err"));
         return {};
     }
 
@@ -363,12 +376,13 @@ protected:
     std::string StartPulseAudio()
     {
         const fs::path socket = m_run / "pulse" / "native";
-        if (std::string e = m_pulse.Start({m_tools.pulseaudio, "-n", "--daemonize=no", "--exit-idle-time=-1",
-                                           "--disallow-exit", "--log-target=stderr",
-                                           std::string("-Lmodule-null-sink sink_name=") + kSink +
-                                               " rate=44100 format=s16le channels=2",
-                                           "-Lmodule-native-protocol-unix"},
-                                          Env(), m_run, m_logs / "pulseaudio.out", m_logs / "pulseaudio.err");
+        if (std::string e =
+                m_pulse.Start({m_tools.pulseaudio, "-n", "--daemonize=no", "--exit-idle-time=-1",
+                               "--disallow-exit", "--log-target=stderr",
+                               std::string("-Lmodule-null-sink sink_name=") + kSink +
+                                   " rate=44100 format=s16le channels=2",
+                               "-Lmodule-native-protocol-unix"},
+                              Env(), m_run, m_logs / "pulseaudio.out", m_logs / "pulseaudio.err");
             !e.empty())
             return e;
         const auto end = Clock::now() + 10s;
@@ -376,7 +390,8 @@ protected:
             if (m_pulse.Wait(0ms))
                 return "it ended before taking connections: " + m_pulse.Describe();
             if (Clock::now() >= end)
-                return "no connection on " + socket.string() + " within 10 s: " + m_pulse.Describe();
+                return "no connection on " + socket.string() +
+                       " within 10 s: " + m_pulse.Describe();
             std::this_thread::sleep_for(20ms);
         }
         m_pulseReady = true;
@@ -393,15 +408,17 @@ protected:
         // Kept above 3 so that handing it over as descriptor 3 is a real dup.
         const int writeFd = fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
         close(fds[1]);
-        std::string e = m_xvfb.Start({m_tools.xvfb, "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
-                                      "tcp", "-noreset"},
-                                     Env(), m_run, m_logs / "xvfb.out", m_logs / "xvfb.err", writeFd);
+        std::string e =
+            m_xvfb.Start({m_tools.xvfb, "-displayfd", "3", "-screen", "0", "1024x768x24",
+                          "-nolisten", "tcp", "-noreset"},
+                         Env(), m_run, m_logs / "xvfb.out", m_logs / "xvfb.err", writeFd);
         close(writeFd);
         std::string number;
         const auto end = Clock::now() + 10s;
         while (e.empty()) {
             pollfd p{fds[0], POLLIN, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
             if (left <= 0) {
                 e = "no display number within 10 s: " + m_xvfb.Describe();
                 break;
@@ -479,7 +496,8 @@ TEST_F(PlayTest, EnterPlaysWhatTheRendererWritesAndEscCloses)
             state.m_side[g] = side[g];
         }
         state.m_duration = 10;
-        ASSERT_EQ(sylmor::WriteProgramme((m_work / "default.syl").string(), sylmor::CaptureProgramme(state)),
+        ASSERT_EQ(sylmor::WriteProgramme((m_work / "default.syl").string(),
+                                         sylmor::CaptureProgramme(state)),
                   sylmor::FileStatus::Ok)
             << "writing default.syl";
     }
@@ -489,24 +507,29 @@ TEST_F(PlayTest, EnterPlaysWhatTheRendererWritesAndEscCloses)
     if (std::string e = StartXvfb(); !e.empty())
         FAIL() << "starting Xvfb: " << e;
 
-    if (std::string e = m_sylmor.Start({SYLMOR_EXE}, Env(), m_work, m_logs / "sylmor.out", m_logs / "sylmor.err");
+    if (std::string e = m_sylmor.Start({SYLMOR_EXE}, Env(), m_work, m_logs / "sylmor.out",
+                                       m_logs / "sylmor.err");
         !e.empty())
         FAIL() << "starting sylmor: " << e;
 
     std::string window;
-    if (std::string e = Run({m_tools.xdotool, "search", "--sync", "--onlyvisible", "--name", "^Sylmor 1\\.0$"}, 15s,
-                            &window, &m_sylmor);
+    if (std::string e =
+            Run({m_tools.xdotool, "search", "--sync", "--onlyvisible", "--name", "^Sylmor 1\\.0$"},
+                15s, &window, &m_sylmor);
         !e.empty()) {
         FAIL() << "waiting for the window \"Sylmor 1.0\": " << e
-               << (m_sylmor.Running() ? "\nsylmor's errors so far:\n" + Tail(m_logs / "sylmor.err") : "");
+               << (m_sylmor.Running() ? "\nsylmor's errors so far:\n" + Tail(m_logs / "sylmor.err")
+                                      : "");
     }
     window = window.substr(0, window.find('\n'));
-    ASSERT_FALSE(window.empty()) << "waiting for the window \"Sylmor 1.0\": xdotool named no window";
+    ASSERT_FALSE(window.empty())
+        << "waiting for the window \"Sylmor 1.0\": xdotool named no window";
 
     const fs::path rec = m_logs / "recording.raw";
-    if (std::string e = m_parec.Start({m_tools.parec, std::string("--device=") + kSink + ".monitor",
-                                       "--format=s16le", "--rate=44100", "--channels=2", "--raw", "--latency-msec=500"},
-                                      Env(), m_work, rec, m_logs / "parec.err");
+    if (std::string e = m_parec.Start(
+            {m_tools.parec, std::string("--device=") + kSink + ".monitor", "--format=s16le",
+             "--rate=44100", "--channels=2", "--raw", "--latency-msec=500"},
+            Env(), m_work, rec, m_logs / "parec.err");
         !e.empty())
         FAIL() << "starting parec: " << e;
     // The null sink plays silence all along: data in the file means parec is
@@ -542,31 +565,38 @@ TEST_F(PlayTest, EnterPlaysWhatTheRendererWritesAndEscCloses)
     if (!status)
         FAIL() << "closing with Esc: sylmor still runs 10 s after Esc";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-        << "closing with Esc: sylmor ended with " << ExitText(*status) << ": " << Tail(m_logs / "sylmor.err");
+        << "closing with Esc: sylmor ended with " << ExitText(*status) << ": "
+        << Tail(m_logs / "sylmor.err");
 
     // parec hands data on every half second; the last of the sound is in the
     // file after that.
     std::this_thread::sleep_for(700ms);
     m_parec.Kill(SIGINT);
 
-    if (std::string e = Run({SYLMOR_RENDER_EXE, "default.syl", "rendered.wav", "--seconds", "10"}, 30s); !e.empty())
+    if (std::string e =
+            Run({SYLMOR_RENDER_EXE, "default.syl", "rendered.wav", "--seconds", "10"}, 30s);
+        !e.empty())
         FAIL() << "rendering default.syl: " << e;
     Frames rendered;
     if (std::string e = ReadWave(m_work / "rendered.wav", rendered); !e.empty())
         FAIL() << "reading rendered.wav: " << e;
 
     const Frames recorded = ReadFrames(rec);
-    const auto first = std::find_if(recorded.begin(), recorded.end(), [](std::uint32_t f) { return f != 0; });
-    const auto last = std::find_if(recorded.rbegin(), recorded.rend(), [](std::uint32_t f) { return f != 0; });
+    const auto first =
+        std::find_if(recorded.begin(), recorded.end(), [](std::uint32_t f) { return f != 0; });
+    const auto last =
+        std::find_if(recorded.rbegin(), recorded.rend(), [](std::uint32_t f) { return f != 0; });
     ASSERT_NE(first, recorded.end()) << "comparing: the recording is all silence";
     const Frames heard(first, last.base());
     const std::size_t heardAt = static_cast<std::size_t>(first - recorded.begin());
-    ASSERT_GE(heard.size(), 3u * kRate) << "comparing: only " << Seconds(heard.size())
-                                         << " of sound were recorded, from " << Seconds(heardAt) << " on";
+    ASSERT_GE(heard.size(), 3u * kRate)
+        << "comparing: only " << Seconds(heard.size()) << " of sound were recorded, from "
+        << Seconds(heardAt) << " on";
 
     constexpr std::size_t kProbe = kRate / 10;
     const std::vector<std::size_t> places = FindAll(rendered, heard.data(), kProbe);
-    ASSERT_FALSE(places.empty()) << "comparing: the first " << Seconds(kProbe) << " of the " << Seconds(heard.size())
+    ASSERT_FALSE(places.empty()) << "comparing: the first " << Seconds(kProbe) << " of the "
+                                 << Seconds(heard.size())
                                  << " heard are nowhere in the rendered stream";
     const std::size_t offset = places.front();
     ASSERT_LE(offset + heard.size(), rendered.size())
@@ -585,22 +615,26 @@ TEST_F(PlayTest, EnterPlaysWhatTheRendererWritesAndEscCloses)
         if (firstDiff + kProbe <= heard.size()) {
             const auto again = FindAll(rendered, heard.data() + firstDiff, kProbe);
             if (!again.empty()) {
-                const long jump = static_cast<long>(again.front()) - static_cast<long>(offset + firstDiff);
-                after = "from there on it continues at rendered frame " + std::to_string(again.front()) + " (" +
-                        (jump >= 0 ? "skipping " : "going back ") + std::to_string(std::labs(jump)) + " frames)";
+                const long jump =
+                    static_cast<long>(again.front()) - static_cast<long>(offset + firstDiff);
+                after = "from there on it continues at rendered frame " +
+                        std::to_string(again.front()) + " (" +
+                        (jump >= 0 ? "skipping " : "going back ") +
+                        std::to_string(std::labs(jump)) + " frames)";
             }
         }
         ADD_FAILURE() << "comparing: " << differing << " of " << heard.size()
                       << " heard frames differ from the rendered stream at offset " << offset
-                      << "; the first at heard frame " << firstDiff << " (" << Seconds(firstDiff) << " in); "
-                      << after;
+                      << "; the first at heard frame " << firstDiff << " (" << Seconds(firstDiff)
+                      << " in); " << after;
     }
-    const bool fromFirstSample = std::all_of(rendered.begin(), rendered.begin() + static_cast<std::ptrdiff_t>(offset),
-                                             [](std::uint32_t f) { return f == 0; });
-    std::cout << "Heard " << Seconds(heard.size()) << " of sound: rendered frames " << offset << " to "
-              << offset + heard.size() << " (from " << Seconds(offset)
-              << (fromFirstSample && offset > 0 ? "; only silence before it" : "") << "), " << differing
-              << " frames differ"
+    const bool fromFirstSample =
+        std::all_of(rendered.begin(), rendered.begin() + static_cast<std::ptrdiff_t>(offset),
+                    [](std::uint32_t f) { return f == 0; });
+    std::cout << "Heard " << Seconds(heard.size()) << " of sound: rendered frames " << offset
+              << " to " << offset + heard.size() << " (from " << Seconds(offset)
+              << (fromFirstSample && offset > 0 ? "; only silence before it" : "") << "), "
+              << differing << " frames differ"
               << (places.size() > 1 ? " (the opening also stands at later places)" : "") << "\n";
 }
 

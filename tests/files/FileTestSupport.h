@@ -26,11 +26,8 @@ using Bytes = std::vector<unsigned char>;
 
 // Table cases show as their names in test listings.
 template <typename Case>
-    requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // Fields read back out of an image, independently of the program's reader.
 inline std::uint32_t LeU32(const Bytes& b, std::size_t at)
@@ -241,7 +238,8 @@ inline Bytes ReadAll(const fs::path& path)
 inline void WriteAll(const fs::path& path, const Bytes& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << path;
 }
 

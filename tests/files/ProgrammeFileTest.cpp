@@ -44,7 +44,8 @@ TEST_P(ProgrammeRoundTrip, SavedBytesMatchTheLayoutAndLoadBackBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ProgrammeRoundTrip,
-                         ::testing::Values(RoundTripCase{"BuiltInDefaults", BuiltInDefaultsProgramme},
+                         ::testing::Values(RoundTripCase{"BuiltInDefaults",
+                                                         BuiltInDefaultsProgramme},
                                            RoundTripCase{"EveryFieldDistinct", DistinctProgramme}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -208,12 +209,14 @@ Bytes WithMagic(Bytes bytes, const char* magic)
 
 const BadProgrammeCase kBadProgrammes[] = {
     {"Empty", [] { return Bytes{}; }, FileStatus::BadFile},
-    {"SevenBytesOfMagic", [] { return ByteImage().Text("Sylmor1", 7).Take(); }, FileStatus::BadFile},
+    {"SevenBytesOfMagic", [] { return ByteImage().Text("Sylmor1", 7).Take(); },
+     FileStatus::BadFile},
     {"MagicOnly", [] { return ByteImage().CurrentMagic().Take(); }, FileStatus::ReadError},
     {"LegacyLengthCurrentMagic", [] { return Cut(ProgrammeImage(DistinctProgramme()), 288); },
      FileStatus::BadFile},
     {"CurrentLengthLegacyMagic",
-     [] { return WithMagic(ProgrammeImage(DistinctProgramme()), "Sylmor\0\0"); }, FileStatus::BadFile},
+     [] { return WithMagic(ProgrammeImage(DistinctProgramme()), "Sylmor\0\0"); },
+     FileStatus::BadFile},
     {"LegacyMagicOneByteShort", [] { return Cut(ProgrammeImage(DistinctProgramme(), true), 287); },
      FileStatus::BadFile},
     {"LegacyMagicOneByteLong",
@@ -223,11 +226,13 @@ const BadProgrammeCase kBadProgrammes[] = {
          return b;
      },
      FileStatus::BadFile},
-    {"OtherDigitInMagic", [] { return WithMagic(ProgrammeImage(DistinctProgramme()), "Sylmor2\0"); },
+    {"OtherDigitInMagic",
+     [] { return WithMagic(ProgrammeImage(DistinctProgramme()), "Sylmor2\0"); },
      FileStatus::BadFile},
     {"MagicWithoutNul", [] { return WithMagic(ProgrammeImage(DistinctProgramme()), "Sylmor1 "); },
      FileStatus::BadFile},
-    {"OneByteShort", [] { return Cut(ProgrammeImage(DistinctProgramme()), 299); }, FileStatus::ReadError},
+    {"OneByteShort", [] { return Cut(ProgrammeImage(DistinctProgramme()), 299); },
+     FileStatus::ReadError},
     {"DurationMissing", [] { return Cut(ProgrammeImage(DistinctProgramme()), 296); },
      FileStatus::ReadError},
     {"CutInsideTheLimits", [] { return Cut(ProgrammeImage(DistinctProgramme()), 100); },
@@ -320,7 +325,8 @@ TEST_P(ShortStream, WriterReportsWhetherEveryItemWentThrough)
 INSTANTIATE_TEST_SUITE_P(Room, ShortStream,
                          ::testing::Values(ShortStreamCase{"ProgrammeNothing", false, 0, false},
                                            ShortStreamCase{"ProgrammeMagicOnly", false, 8, false},
-                                           ShortStreamCase{"ProgrammeOneByteShort", false, 299, false},
+                                           ShortStreamCase{"ProgrammeOneByteShort", false, 299,
+                                                           false},
                                            ShortStreamCase{"ProgrammeExact", false, 300, true},
                                            ShortStreamCase{"RangesOneByteShort", true, 271, false},
                                            ShortStreamCase{"RangesExact", true, 272, true}),

@@ -42,8 +42,8 @@ TEST_F(RangeFile, SavedBytesMatchTheLayout)
     const Bytes b = ReadAll(Path("r.rng"));
     EXPECT_EQ(b, RangeImage(r));
     ASSERT_EQ(b.size(), 272u);
-    EXPECT_EQ(LeF64(b, 8), 500.0);    // generator 1: frequency to
-    EXPECT_EQ(LeF64(b, 16), 100.0);   // generator 1: frequency from
+    EXPECT_EQ(LeF64(b, 8), 500.0);        // generator 1: frequency to
+    EXPECT_EQ(LeF64(b, 16), 100.0);       // generator 1: frequency from
     EXPECT_EQ(LeF64(b, 40), r.limit[4]);  // generator 2: frequency from
     EXPECT_EQ(LeF64(b, 48), r.limit[5]);  // generator 2: frequency to
     EXPECT_EQ(b[264], 0x01);
@@ -114,7 +114,8 @@ Bytes Cut(Bytes bytes, std::size_t size)
 
 const BadRangeCase kBadRanges[] = {
     {"Empty", [] { return Bytes{}; }, FileStatus::BadFile},
-    {"SevenBytesOfMagic", [] { return ByteImage().Text("Sylmor1", 7).Take(); }, FileStatus::BadFile},
+    {"SevenBytesOfMagic", [] { return ByteImage().Text("Sylmor1", 7).Take(); },
+     FileStatus::BadFile},
     {"MagicOnly", [] { return ByteImage().CurrentMagic().Take(); }, FileStatus::ReadError},
     {"LegacyLengthCurrentMagic", [] { return Cut(RangeImage(DistinctRanges()), 264); },
      FileStatus::BadFile},
@@ -128,7 +129,8 @@ const BadRangeCase kBadRanges[] = {
     {"TwoHundredSixtyEight", [] { return Cut(RangeImage(DistinctRanges()), 268); },
      FileStatus::ReadError},
     {"OneByteShort", [] { return Cut(RangeImage(DistinctRanges()), 271); }, FileStatus::ReadError},
-    {"LegacyProgramme", [] { return ProgrammeImage(DistinctProgramme(), true); }, FileStatus::BadFile},
+    {"LegacyProgramme", [] { return ProgrammeImage(DistinctProgramme(), true); },
+     FileStatus::BadFile},
 };
 
 class BadRange : public TempFolderParamTest<BadRangeCase> {};

@@ -16,7 +16,8 @@ namespace {
 // box (20), the static (40).
 class DataExchange : public ::testing::Test {
 protected:
-    DataExchange() {
+    DataExchange()
+    {
         SetAppName("sylmor-tests");
         dialog.exchange = [this](CDataExchange* pDX) {
             DDX_Text(pDX, 10, value);
@@ -38,7 +39,8 @@ protected:
     std::string status;
 };
 
-TEST_F(DataExchange, LoadWritesMembersWithTheLocalesSeparator) {
+TEST_F(DataExchange, LoadWritesMembersWithTheLocalesSeparator)
+{
     Run([&](DialogDriver& d) {
         value = 12.5;
         duration = 30;
@@ -60,7 +62,8 @@ TEST_F(DataExchange, LoadWritesMembersWithTheLocalesSeparator) {
     EXPECT_TRUE(fakes.messageBox.calls.empty());
 }
 
-TEST_F(DataExchange, SaveReadsADecimalCommaOncePolishIsSelected) {
+TEST_F(DataExchange, SaveReadsADecimalCommaOncePolishIsSelected)
+{
     Run([&](DialogDriver& d) {
         SelectPolishLocale();
         d.Type(10, "12,5");
@@ -74,7 +77,8 @@ TEST_F(DataExchange, SaveReadsADecimalCommaOncePolishIsSelected) {
     EXPECT_TRUE(fakes.messageBox.calls.empty());
 }
 
-TEST_F(DataExchange, FullStopUnderPolishFailsWithTheFrameworksMessageAndRefocuses) {
+TEST_F(DataExchange, FullStopUnderPolishFailsWithTheFrameworksMessageAndRefocuses)
+{
     Run([&](DialogDriver& d) {
         value = 7;
         duration = 30;
@@ -85,7 +89,7 @@ TEST_F(DataExchange, FullStopUnderPolishFailsWithTheFrameworksMessageAndRefocuse
         d.Focus(20);
         EXPECT_FALSE(dialog.UpdateData(TRUE));
         ProcessEvents();
-        EXPECT_EQ(value, 7);      // unchanged
+        EXPECT_EQ(value, 7);       // unchanged
         EXPECT_EQ(duration, 30u);  // not reached
         EXPECT_EQ(d.FocusedId(), 10);
         EXPECT_EQ(d.SelectedText(10), "12.5");
@@ -98,7 +102,8 @@ TEST_F(DataExchange, FullStopUnderPolishFailsWithTheFrameworksMessageAndRefocuse
     EXPECT_EQ(call.flags & MB_TYPEMASK, MB_OK);
 }
 
-TEST_F(DataExchange, FailureKeepsEarlierMembersNewAndLaterOnesOld) {
+TEST_F(DataExchange, FailureKeepsEarlierMembersNewAndLaterOnesOld)
+{
     Run([&](DialogDriver& d) {
         status = "old";
         enabled = FALSE;
@@ -124,7 +129,8 @@ struct RangeCase {
 
 class DurationRange : public DataExchange, public ::testing::WithParamInterface<RangeCase> {};
 
-TEST_P(DurationRange, OneToNineHundredNinetyNineThousandWithTheValueStoredEitherWay) {
+TEST_P(DurationRange, OneToNineHundredNinetyNineThousandWithTheValueStoredEitherWay)
+{
     Run([&](DialogDriver& d) {
         d.Type(10, "1");
         d.Type(11, GetParam().text);
@@ -138,17 +144,20 @@ TEST_P(DurationRange, OneToNineHundredNinetyNineThousandWithTheValueStoredEither
         EXPECT_TRUE(fakes.messageBox.calls.empty());
     } else {
         ASSERT_EQ(fakes.messageBox.calls.size(), 1u);
-        EXPECT_EQ(fakes.messageBox.calls[0].text, "Wprowadź liczbę całkowitą z zakresu od 1 do 999999.");
+        EXPECT_EQ(fakes.messageBox.calls[0].text,
+                  "Wprowadź liczbę całkowitą z zakresu od 1 do 999999.");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, DurationRange,
-                         ::testing::Values(RangeCase{"Zero", "0", false, 0}, RangeCase{"One", "1", true, 1},
+                         ::testing::Values(RangeCase{"Zero", "0", false, 0},
+                                           RangeCase{"One", "1", true, 1},
                                            RangeCase{"Largest", "999999", true, 999999},
                                            RangeCase{"Million", "1000000", false, 1000000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DataExchange, NonNumberInTheUnsignedBoxHasItsOwnMessage) {
+TEST_F(DataExchange, NonNumberInTheUnsignedBoxHasItsOwnMessage)
+{
     Run([&](DialogDriver& d) {
         d.Type(10, "1");
         dialog.SetDlgItemText(11, "-5");
@@ -158,7 +167,8 @@ TEST_F(DataExchange, NonNumberInTheUnsignedBoxHasItsOwnMessage) {
     EXPECT_NE(fakes.messageBox.calls[0].text.find("liczbę całkowitą"), std::string::npos);
 }
 
-TEST_F(DataExchange, TypedTextSurvivesALoadOnlyWhenNothingIsWritten) {
+TEST_F(DataExchange, TypedTextSurvivesALoadOnlyWhenNothingIsWritten)
+{
     // A load writes every member, so a number typed but not read is replaced.
     Run([&](DialogDriver& d) {
         duration = 30;
@@ -173,7 +183,8 @@ TEST_F(DataExchange, TypedTextSurvivesALoadOnlyWhenNothingIsWritten) {
 // report from the control that had taken the focus meanwhile.
 class ReadOnLeave : public RecordingDialog {
 public:
-    ReadOnLeave() : RecordingDialog(SmallTemplate()) {
+    ReadOnLeave() : RecordingDialog(SmallTemplate())
+    {
         exchange = [this](CDataExchange* pDX) {
             DDX_Text(pDX, 10, first);
             DDX_Text(pDX, 11, duration);
@@ -186,13 +197,15 @@ public:
     int leaves = 0;
 
 private:
-    void OnLeave(UINT) {
+    void OnLeave(UINT)
+    {
         ++leaves;
         UpdateData(TRUE);
     }
 };
 
-TEST(DataExchangeOnLeave, RefusedEntryIsReportedOnceAndKeepsTheFocus) {
+TEST(DataExchangeOnLeave, RefusedEntryIsReportedOnceAndKeepsTheFocus)
+{
     FakeServices fakes;
     ReadOnLeave dialog;
     RunModalWith(dialog, [&](DialogDriver& d) {
@@ -209,7 +222,8 @@ TEST(DataExchangeOnLeave, RefusedEntryIsReportedOnceAndKeepsTheFocus) {
     EXPECT_EQ(dialog.leaves, 3);  // box 10, where the focus started, then box 11 twice
 }
 
-TEST(DataExchangeWithoutWindow, DoesNothingAndSucceeds) {
+TEST(DataExchangeWithoutWindow, DoesNothingAndSucceeds)
+{
     FakeServices fakes;
     RecordingDialog dialog{SmallTemplate()};
     double value = 5;

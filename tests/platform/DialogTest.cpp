@@ -24,7 +24,8 @@ protected:
 
 using MainWindowLayout = ResourcesInstalled;
 
-TEST_F(MainWindowLayout, EveryControlAtItsTemplatePlaceInPixels) {
+TEST_F(MainWindowLayout, EveryControlAtItsTemplatePlaceInPixels)
+{
     RecordingDialog dialog(res::IDD_MAIN);
     const DialogTemplate& t = res::MainDialog();
     RunModalWith(dialog, [&](DialogDriver& d) {
@@ -35,7 +36,8 @@ TEST_F(MainWindowLayout, EveryControlAtItsTemplatePlaceInPixels) {
         EXPECT_EQ(d.ClientHeight(), DialogUnitsToPixelsY(242, u));
         int checked = 0;
         for (const ControlTemplate& c : t.controls) {
-            if (c.id == IDC_STATIC) continue;
+            if (c.id == IDC_STATIC)
+                continue;
             ASSERT_TRUE(d.HasControl(c.id)) << c.id;
             EXPECT_EQ(d.Geometry(c.id), DialogUnitsToPixels(c.x, c.y, c.cx, c.cy, u)) << c.id;
             ++checked;
@@ -51,12 +53,14 @@ TEST_F(MainWindowLayout, EveryControlAtItsTemplatePlaceInPixels) {
     });
 }
 
-TEST_F(MainWindowLayout, TabOrderIsTheTemplateOrderAndFocusStartsAtTheFirstCheckBox) {
+TEST_F(MainWindowLayout, TabOrderIsTheTemplateOrderAndFocusStartsAtTheFirstCheckBox)
+{
     RecordingDialog dialog(res::IDD_MAIN);
     RunModalWith(dialog, [&](DialogDriver& d) {
         std::vector<int> expected;
         for (const ControlTemplate& c : res::MainDialog().controls)
-            if (c.style & ControlStyle::TabStop) expected.push_back(c.id);
+            if (c.style & ControlStyle::TabStop)
+                expected.push_back(c.id);
         EXPECT_EQ(d.TabOrder(), expected);
         EXPECT_EQ(d.FocusedId(), res::kGeneratorIds[0].enable);
         d.Press(Key::Tab);
@@ -64,7 +68,8 @@ TEST_F(MainWindowLayout, TabOrderIsTheTemplateOrderAndFocusStartsAtTheFirstCheck
     });
 }
 
-TEST_F(MainWindowLayout, EnterInAGeneratorEditPressesPlayAndKeepsTheWindowOpen) {
+TEST_F(MainWindowLayout, EnterInAGeneratorEditPressesPlayAndKeepsTheWindowOpen)
+{
     RecordingDialog dialog(res::IDD_MAIN);
     RunModalWith(dialog, [&](DialogDriver& d) {
         d.PressOn(res::kGeneratorIds[4].diffEdit, Key::Enter);
@@ -73,7 +78,8 @@ TEST_F(MainWindowLayout, EnterInAGeneratorEditPressesPlayAndKeepsTheWindowOpen) 
     });
 }
 
-TEST_F(MainWindowLayout, WindowMenuHasCloseAndMinimiseAndTheAppendedEntry) {
+TEST_F(MainWindowLayout, WindowMenuHasCloseAndMinimiseAndTheAppendedEntry)
+{
     RecordingDialog dialog(res::IDD_MAIN);
     dialog.onInit = [&] {
         CMenu* menu = dialog.GetSystemMenu(FALSE);
@@ -109,14 +115,16 @@ TEST_F(MainWindowLayout, WindowMenuHasCloseAndMinimiseAndTheAppendedEntry) {
     });
 }
 
-TEST_F(ResourcesInstalled, UnknownTemplateDoesNotRun) {
+TEST_F(ResourcesInstalled, UnknownTemplateDoesNotRun)
+{
     RecordingDialog dialog(4242);
     EXPECT_EQ(dialog.DoModal(), -1);
     // Steps for a dialog that cannot come up would test nothing: that fails.
     EXPECT_NONFATAL_FAILURE(RunModalWith(dialog, [](DialogDriver&) {}), "DoModal gave -1");
 }
 
-TEST_F(ResourcesInstalled, AboutBoxShowsItsTextAndClosesWithOk) {
+TEST_F(ResourcesInstalled, AboutBoxShowsItsTextAndClosesWithOk)
+{
     RecordingDialog about(res::IDD_ABOUTBOX);
     about.okCloses = true;
     int result = RunModalWith(about, [&](DialogDriver& d) {
@@ -138,7 +146,8 @@ protected:
     FakeServices fakes;
 };
 
-TEST_P(CancelTest, EndsWithIdCancelThroughOnCancel) {
+TEST_P(CancelTest, EndsWithIdCancelThroughOnCancel)
+{
     RecordingDialog dialog(SmallTemplate());
     int result = RunModalWith(dialog, [&](DialogDriver& d) {
         d.Focus(10);
@@ -147,19 +156,21 @@ TEST_P(CancelTest, EndsWithIdCancelThroughOnCancel) {
     EXPECT_EQ(result, IDCANCEL);
     ASSERT_FALSE(dialog.events.empty());
     EXPECT_EQ(dialog.events.back(), "OnCancel");
-    bool sawClose = std::find(dialog.events.begin(), dialog.events.end(), "syscommand 61536") != dialog.events.end();
+    bool sawClose = std::find(dialog.events.begin(), dialog.events.end(), "syscommand 61536") !=
+                    dialog.events.end();
     EXPECT_EQ(sawClose, GetParam().viaSystemCommand);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, CancelTest,
-    ::testing::Values(CancelCase{"EscapeInAnEdit", [](DialogDriver& d) { d.Press(Key::Escape); }, false},
-                      CancelCase{"EscapeOnTheSlider", [](DialogDriver& d) { d.PressOn(30, Key::Escape); }, false},
-                      CancelCase{"CancelButton", [](DialogDriver& d) { d.Click(IDCANCEL); }, false},
-                      CancelCase{"EnterOnFocusedCancelButton",
-                                 [](DialogDriver& d) { d.PressOn(IDCANCEL, Key::Enter); }, false},
-                      CancelCase{"CloseBox", [](DialogDriver& d) { d.CloseBox(); }, true},
-                      CancelCase{"WindowMenuClose", [](DialogDriver& d) { d.ChooseWindowMenu(SC_CLOSE); }, true}),
+    ::testing::Values(
+        CancelCase{"EscapeInAnEdit", [](DialogDriver& d) { d.Press(Key::Escape); }, false},
+        CancelCase{"EscapeOnTheSlider", [](DialogDriver& d) { d.PressOn(30, Key::Escape); }, false},
+        CancelCase{"CancelButton", [](DialogDriver& d) { d.Click(IDCANCEL); }, false},
+        CancelCase{"EnterOnFocusedCancelButton",
+                   [](DialogDriver& d) { d.PressOn(IDCANCEL, Key::Enter); }, false},
+        CancelCase{"CloseBox", [](DialogDriver& d) { d.CloseBox(); }, true},
+        CancelCase{"WindowMenuClose", [](DialogDriver& d) { d.ChooseWindowMenu(SC_CLOSE); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class SmallDialog : public ::testing::Test {
@@ -168,7 +179,8 @@ protected:
     RecordingDialog dialog{SmallTemplate()};
 };
 
-TEST_F(SmallDialog, EnterFromAnEditGoesToTheDefaultButtonUnlessItIsDisabled) {
+TEST_F(SmallDialog, EnterFromAnEditGoesToTheDefaultButtonUnlessItIsDisabled)
+{
     RunModalWith(dialog, [&](DialogDriver& d) {
         d.Type(11, "abc");
         d.Press(Key::Enter);
@@ -184,7 +196,8 @@ TEST_F(SmallDialog, EnterFromAnEditGoesToTheDefaultButtonUnlessItIsDisabled) {
 // Handlers bound through the message map.
 class MappedDialog : public RecordingDialog {
 public:
-    MappedDialog() : RecordingDialog(SmallTemplate()) {
+    MappedDialog() : RecordingDialog(SmallTemplate())
+    {
         MapCommand(BN_CLICKED, 20, &MappedDialog::OnEnable);
         MapCommand(BN_CLICKED, IDOK, &MappedDialog::OnPlay);
         MapCommandRange(EN_KILLFOCUS, 10, 11, &MappedDialog::OnLeave);
@@ -199,7 +212,8 @@ private:
     void OnLeave(UINT id) { left.push_back(id); }
 };
 
-TEST(MessageMap, CheckBoxHandlerSeesTheMarkAlreadyToggled) {
+TEST(MessageMap, CheckBoxHandlerSeesTheMarkAlreadyToggled)
+{
     FakeServices fakes;
     MappedDialog dialog;
     RunModalWith(dialog, [&](DialogDriver& d) {
@@ -209,7 +223,8 @@ TEST(MessageMap, CheckBoxHandlerSeesTheMarkAlreadyToggled) {
     EXPECT_EQ(dialog.marksSeen, (std::vector<UINT>{1, 0}));
 }
 
-TEST(MessageMap, EntriesTakePrecedenceOverOnOkAndCoverIdRanges) {
+TEST(MessageMap, EntriesTakePrecedenceOverOnOkAndCoverIdRanges)
+{
     FakeServices fakes;
     MappedDialog dialog;
     RunModalWith(dialog, [&](DialogDriver& d) {
@@ -223,7 +238,8 @@ TEST(MessageMap, EntriesTakePrecedenceOverOnOkAndCoverIdRanges) {
     EXPECT_EQ(dialog.left, (std::vector<UINT>{10, 11}));
 }
 
-TEST_F(SmallDialog, LeavingAnEditReportsKillFocusBeforeTheClickThatMovedIt) {
+TEST_F(SmallDialog, LeavingAnEditReportsKillFocusBeforeTheClickThatMovedIt)
+{
     RunModalWith(dialog, [&](DialogDriver& d) {
         d.Type(10, "1");
         dialog.events.clear();
@@ -238,7 +254,8 @@ TEST_F(SmallDialog, LeavingAnEditReportsKillFocusBeforeTheClickThatMovedIt) {
     });
 }
 
-TEST_F(SmallDialog, GotoDlgCtrlAndSetSelSelectTheWholeText) {
+TEST_F(SmallDialog, GotoDlgCtrlAndSetSelSelectTheWholeText)
+{
     RunModalWith(dialog, [&](DialogDriver& d) {
         dialog.SetDlgItemText(11, "12,5");
         dialog.GotoDlgCtrl(dialog.GetDlgItem(11));
@@ -253,7 +270,8 @@ TEST_F(SmallDialog, GotoDlgCtrlAndSetSelSelectTheWholeText) {
     });
 }
 
-TEST_F(SmallDialog, EnableWindowAndTextsReachTheControls) {
+TEST_F(SmallDialog, EnableWindowAndTextsReachTheControls)
+{
     RunModalWith(dialog, [&](DialogDriver& d) {
         CWnd* edit = dialog.GetDlgItem(10);
         ASSERT_NE(edit, nullptr);
@@ -269,7 +287,8 @@ TEST_F(SmallDialog, EnableWindowAndTextsReachTheControls) {
     });
 }
 
-TEST_F(SmallDialog, EndDialogDuringInitialisationReturnsAtOnce) {
+TEST_F(SmallDialog, EndDialogDuringInitialisationReturnsAtOnce)
+{
     dialog.onInit = [&] { dialog.EndDialog(77); };
     EXPECT_EQ(dialog.DoModal(), 77);
     EXPECT_FALSE(dialog.IsAttached());
@@ -284,10 +303,12 @@ TEST_F(SmallDialog, EndDialogDuringInitialisationReturnsAtOnce) {
 
 using RangesRadios = ResourcesInstalled;
 
-TEST_F(RangesRadios, EachGeneratorsPairExcludesOnlyItself) {
+TEST_F(RangesRadios, EachGeneratorsPairExcludesOnlyItself)
+{
     RecordingDialog dialog(res::IDD_RANGES);
     RunModalWith(dialog, [&](DialogDriver& d) {
-        for (const auto& r : res::kRangeIds) dialog.CheckRadioButton(r.sidePlus, r.sideMinus, r.sidePlus);
+        for (const auto& r : res::kRangeIds)
+            dialog.CheckRadioButton(r.sidePlus, r.sideMinus, r.sidePlus);
         d.Click(res::kRangeIds[0].sideMinus);
         EXPECT_FALSE(d.IsChecked(res::kRangeIds[0].sidePlus));
         EXPECT_TRUE(d.IsChecked(res::kRangeIds[0].sideMinus));
@@ -297,7 +318,8 @@ TEST_F(RangesRadios, EachGeneratorsPairExcludesOnlyItself) {
         }
         d.Click(res::kRangeIds[0].sideMinus);  // clicking a checked radio keeps it checked
         EXPECT_EQ(dialog.IsDlgButtonChecked(res::kRangeIds[0].sideMinus), 1u);
-        dialog.CheckRadioButton(res::kRangeIds[7].sidePlus, res::kRangeIds[7].sideMinus, res::kRangeIds[7].sideMinus);
+        dialog.CheckRadioButton(res::kRangeIds[7].sidePlus, res::kRangeIds[7].sideMinus,
+                                res::kRangeIds[7].sideMinus);
         EXPECT_EQ(dialog.IsDlgButtonChecked(res::kRangeIds[7].sidePlus), 0u);
         EXPECT_EQ(dialog.IsDlgButtonChecked(res::kRangeIds[7].sideMinus), 1u);
         EXPECT_EQ(d.FocusedId(), res::kRangeIds[0].sideMinus);
@@ -305,15 +327,16 @@ TEST_F(RangesRadios, EachGeneratorsPairExcludesOnlyItself) {
 }
 
 // A test whose steps wait on a dialog nobody closes still finishes.
-TEST(RunModalWith, WatchdogClosesWhatWouldHang) {
+TEST(RunModalWith, WatchdogClosesWhatWouldHang)
+{
     FakeServices fakes;
     RecordingDialog outer{SmallTemplate()};
     RecordingDialog inner{SmallTemplate(), &outer};
     int innerResult = 0;
     int outerResult = 0;
-    EXPECT_NONFATAL_FAILURE(
-        outerResult = RunModalWith(outer, [&](DialogDriver&) { innerResult = inner.DoModal(); }, 200),
-        "still open after the time allowed");
+    EXPECT_NONFATAL_FAILURE(outerResult = RunModalWith(
+                                outer, [&](DialogDriver&) { innerResult = inner.DoModal(); }, 200),
+                            "still open after the time allowed");
     EXPECT_EQ(innerResult, IDCANCEL);
     EXPECT_EQ(outerResult, IDCANCEL);
 }

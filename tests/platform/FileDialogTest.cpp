@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "RecordingDialog.h"
 #include "platform/Services.h"
 #include "platform/detail/ChosenFileName.h"
-#include "RecordingDialog.h"
 #include "platform/testing/DialogDriver.h"
 #include "platform/testing/FakeServices.h"
 
@@ -26,7 +26,8 @@ struct NameCase {
 
 class ChosenName : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(ChosenName, DefaultExtensionFlagAndBufferLimit) {
+TEST_P(ChosenName, DefaultExtensionFlagAndBufferLimit)
+{
     const NameCase& c = GetParam();
     std::string file = "before";
     OPENFILENAME ofn;
@@ -46,13 +47,15 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"TypedWith", "/tmp/a.syl", "syl", 260, true, "/tmp/a.syl", false},
                       NameCase{"OtherCase", "/tmp/A.SYL", "syl", 260, true, "/tmp/A.SYL", false},
                       NameCase{"Other", "/tmp/a.rng", "syl", 260, true, "/tmp/a.rng", true},
-                      NameCase{"DotInFolderOnly", "/tmp/x.d/a", "rng", 260, true, "/tmp/x.d/a.rng", false},
+                      NameCase{"DotInFolderOnly", "/tmp/x.d/a", "rng", 260, true, "/tmp/x.d/a.rng",
+                               false},
                       NameCase{"NoDefault", "/tmp/a", "", 260, true, "/tmp/a", false},
                       NameCase{"JustFits", "/tmp/a.syl", "syl", 11, true, "/tmp/a.syl", false},
                       NameCase{"TooLong", "/tmp/a.syl", "syl", 10, false, "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FakeFileDialog, AnswersInTurnAndRecordsWhatWasAsked) {
+TEST(FakeFileDialog, AnswersInTurnAndRecordsWhatWasAsked)
+{
     FakeServices fakes;
     fakes.fileDialog.answers = {std::string("/tmp/prog"), std::nullopt};
     std::string file = "default.syl";
@@ -79,7 +82,8 @@ TEST(FakeFileDialog, AnswersInTurnAndRecordsWhatWasAsked) {
     EXPECT_EQ(fakes.fileDialog.calls[1].offeredName, "/tmp/prog.syl");
 }
 
-TEST(FileDialogFunctions, WithoutAServiceTheDialogCannotStart) {
+TEST(FileDialogFunctions, WithoutAServiceTheDialogCannotStart)
+{
     ScopedServices restoreAfterwards(Services{});
     CurrentServices().fileDialog = nullptr;
     std::string file;
@@ -90,8 +94,10 @@ TEST(FileDialogFunctions, WithoutAServiceTheDialogCannotStart) {
 }
 
 // The real dialogs, answered through the driver.
-TEST(RealFileDialog, SaveAddsTheDefaultExtensionAndCancelReportsNoError) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "sylmor-file-dialog-test";
+TEST(RealFileDialog, SaveAddsTheDefaultExtensionAndCancelReportsNoError)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "sylmor-file-dialog-test";
     std::filesystem::create_directories(folder);
     RecordingDialog window{SmallTemplate()};
     RunModalWith(window, [&](DialogDriver&) {

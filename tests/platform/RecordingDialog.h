@@ -13,7 +13,8 @@
 namespace sylmor::platform::testing {
 
 // Two edits, a check box, a trackbar, a static, OK (default) and Cancel.
-inline DialogTemplate SmallTemplate() {
+inline DialogTemplate SmallTemplate()
+{
     DialogTemplate t;
     t.id = 9001;
     t.cx = 200;
@@ -37,7 +38,8 @@ inline DialogTemplate SmallTemplate() {
 
 class RecordingDialog : public CDialog {
 public:
-    explicit RecordingDialog(const DialogTemplate& t, CWnd* parent = nullptr) : CDialog(t, parent) {}
+    explicit RecordingDialog(const DialogTemplate& t, CWnd* parent = nullptr) : CDialog(t, parent)
+    {}
     explicit RecordingDialog(UINT id, CWnd* parent = nullptr) : CDialog(id, parent) {}
 
     struct Scroll {
@@ -53,40 +55,54 @@ public:
     bool okCloses = false;
 
 protected:
-    BOOL OnInitDialog() override {
+    BOOL OnInitDialog() override
+    {
         CDialog::OnInitDialog();
-        if (onInit) onInit();
+        if (onInit)
+            onInit();
         return TRUE;
     }
-    void DoDataExchange(CDataExchange* pDX) override {
-        if (exchange) exchange(pDX);
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        if (exchange)
+            exchange(pDX);
     }
-    void OnOK() override {
+    void OnOK() override
+    {
         events.push_back("OnOK");
-        if (okCloses) CDialog::OnOK();
+        if (okCloses)
+            CDialog::OnOK();
     }
-    void OnCancel() override {
+    void OnCancel() override
+    {
         events.push_back("OnCancel");
         CDialog::OnCancel();
     }
-    BOOL OnCommand(UINT id, UINT code) override {
+    BOOL OnCommand(UINT id, UINT code) override
+    {
         events.push_back("command " + std::to_string(id) + " " + std::to_string(code));
         return CDialog::OnCommand(id, code);
     }
-    void OnVScroll(UINT code, UINT pos, CSliderCtrl* sender) override {
+    void OnVScroll(UINT code, UINT pos, CSliderCtrl* sender) override
+    {
         scrolls.push_back({code, sender, sender ? sender->GetPos() : -1});
         CDialog::OnVScroll(code, pos, sender);
     }
-    void OnTimer(UINT id) override {
+    void OnTimer(UINT id) override
+    {
         timers.push_back(id);
         CDialog::OnTimer(id);
     }
-    void OnSysCommand(UINT id, LPARAM lParam) override {
+    void OnSysCommand(UINT id, LPARAM lParam) override
+    {
         events.push_back("syscommand " + std::to_string(id));
         CDialog::OnSysCommand(id, lParam);
     }
-    LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg >= WM_USER) events.push_back("message " + std::to_string(msg - WM_USER) + " " + std::to_string(wParam));
+    LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg >= WM_USER)
+            events.push_back("message " + std::to_string(msg - WM_USER) + " " +
+                             std::to_string(wParam));
         return CDialog::DefWindowProc(msg, wParam, lParam);
     }
 };

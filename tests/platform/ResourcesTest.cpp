@@ -11,7 +11,8 @@ namespace {
 
 using namespace platform;
 
-const ControlTemplate& Control(const DialogTemplate& d, int id) {
+const ControlTemplate& Control(const DialogTemplate& d, int id)
+{
     const ControlTemplate* c = d.Find(id);
     EXPECT_NE(c, nullptr) << "control " << id;
     static const ControlTemplate none;
@@ -21,11 +22,13 @@ const ControlTemplate& Control(const DialogTemplate& d, int id) {
 struct Origin {
     int x, y;
 };
-constexpr Origin kOrigins[8] = {{7, 7}, {94, 7}, {181, 7}, {268, 7}, {7, 123}, {94, 123}, {182, 123}, {269, 123}};
+constexpr Origin kOrigins[8] = {{7, 7},   {94, 7},   {181, 7},   {268, 7},
+                                {7, 123}, {94, 123}, {182, 123}, {269, 123}};
 
 class GeneratorGroupTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(GeneratorGroupTest, ControlsSitAtTheirPlacesInsideTheGroupBox) {
+TEST_P(GeneratorGroupTest, ControlsSitAtTheirPlacesInsideTheGroupBox)
+{
     const int g = GetParam();
     const DialogTemplate& d = MainDialog();
     const GeneratorIds& ids = kGeneratorIds[g];
@@ -35,9 +38,12 @@ TEST_P(GeneratorGroupTest, ControlsSitAtTheirPlacesInsideTheGroupBox) {
         ControlKind kind;
     };
     const Expected rows[] = {
-        {ids.enable, 9, 0, 36, 10, ControlKind::CheckBox},      {ids.freqSlider, 4, 11, 25, 85, ControlKind::Trackbar},
-        {ids.freqEdit, 3, 97, 27, 12, ControlKind::Edit},       {ids.diffSlider, 30, 11, 25, 85, ControlKind::Trackbar},
-        {ids.diffEdit, 30, 97, 26, 12, ControlKind::Edit},      {ids.volSlider, 56, 11, 25, 85, ControlKind::Trackbar},
+        {ids.enable, 9, 0, 36, 10, ControlKind::CheckBox},
+        {ids.freqSlider, 4, 11, 25, 85, ControlKind::Trackbar},
+        {ids.freqEdit, 3, 97, 27, 12, ControlKind::Edit},
+        {ids.diffSlider, 30, 11, 25, 85, ControlKind::Trackbar},
+        {ids.diffEdit, 30, 97, 26, 12, ControlKind::Edit},
+        {ids.volSlider, 56, 11, 25, 85, ControlKind::Trackbar},
         {ids.volEdit, 58, 97, 20, 12, ControlKind::Edit},
     };
     for (const Expected& e : rows) {
@@ -51,25 +57,31 @@ TEST_P(GeneratorGroupTest, ControlsSitAtTheirPlacesInsideTheGroupBox) {
     }
     EXPECT_EQ(Control(d, ids.enable).text, "Włącz");
     EXPECT_TRUE(Control(d, ids.freqEdit).style & ControlStyle::AlignRight);
-    EXPECT_FALSE(Control(d, ids.diffEdit).style & (ControlStyle::AlignRight | ControlStyle::AlignCenter));
+    EXPECT_FALSE(Control(d, ids.diffEdit).style &
+                 (ControlStyle::AlignRight | ControlStyle::AlignCenter));
     for (int id : {ids.freqEdit, ids.diffEdit, ids.volEdit})
         EXPECT_TRUE((Control(d, id).style & (ControlStyle::Border | ControlStyle::AutoHScroll)) ==
                     (ControlStyle::Border | ControlStyle::AutoHScroll));
     for (int id : {ids.freqSlider, ids.diffSlider, ids.volSlider})
-        EXPECT_TRUE(Control(d, id).style & ControlStyle::Vertical && Control(d, id).style & ControlStyle::TicksBoth &&
+        EXPECT_TRUE(Control(d, id).style & ControlStyle::Vertical &&
+                    Control(d, id).style & ControlStyle::TicksBoth &&
                     Control(d, id).style & ControlStyle::AutoTicks);
     // The untitled group box right before its check box, 83 x 112 at the origin.
     bool found = false;
     for (const auto& c : d.controls)
-        if (c.kind == ControlKind::GroupBox && c.x == o.x && c.y == o.y && c.cx == 83 && c.cy == 112 && c.text.empty())
+        if (c.kind == ControlKind::GroupBox && c.x == o.x && c.y == o.y && c.cx == 83 &&
+            c.cy == 112 && c.text.empty())
             found = true;
     EXPECT_TRUE(found);
 }
 
 INSTANTIATE_TEST_SUITE_P(Generators, GeneratorGroupTest, ::testing::Range(0, 8),
-                         [](const auto& info) { return "Generator" + std::to_string(info.param + 1); });
+                         [](const auto& info) {
+                             return "Generator" + std::to_string(info.param + 1);
+                         });
 
-TEST(MainDialog, WindowAndRightColumn) {
+TEST(MainDialog, WindowAndRightColumn)
+{
     const DialogTemplate& d = MainDialog();
     EXPECT_EQ(d.id, 102);
     EXPECT_EQ(d.cx, 407);
@@ -96,7 +108,9 @@ TEST(MainDialog, WindowAndRightColumn) {
         const ControlTemplate& c = Control(d, r.id);
         EXPECT_EQ(c.text, r.text) << r.id;
         EXPECT_EQ(c.kind, r.kind) << r.id;
-        EXPECT_EQ((std::array<int, 4>{c.x, c.y, c.cx, c.cy}), (std::array<int, 4>{r.x, r.y, r.cx, r.cy})) << r.id;
+        EXPECT_EQ((std::array<int, 4>{c.x, c.y, c.cx, c.cy}),
+                  (std::array<int, 4>{r.x, r.y, r.cx, r.cy}))
+            << r.id;
     }
     EXPECT_TRUE(Control(d, 1005).style & ControlStyle::Disabled);
     const unsigned duration = Control(d, 1003).style;
@@ -121,14 +135,17 @@ TEST(MainDialog, WindowAndRightColumn) {
     EXPECT_EQ(labels, 2);
 }
 
-TEST(MainDialog, TabOrderRunsThroughTheGroupsThenDownTheColumn) {
+TEST(MainDialog, TabOrderRunsThroughTheGroupsThenDownTheColumn)
+{
     std::vector<int> expected;
     for (const GeneratorIds& g : kGeneratorIds)
-        expected.insert(expected.end(), {g.enable, g.freqSlider, g.freqEdit, g.diffSlider, g.diffEdit, g.volSlider, g.volEdit});
+        expected.insert(expected.end(), {g.enable, g.freqSlider, g.freqEdit, g.diffSlider,
+                                         g.diffEdit, g.volSlider, g.volEdit});
     expected.insert(expected.end(), {IDOK, 1005, 1003, 1072, 1073, 1058, IDCANCEL});
     std::vector<int> actual;
     for (const auto& c : MainDialog().controls)
-        if (c.style & ControlStyle::TabStop) actual.push_back(c.id);
+        if (c.style & ControlStyle::TabStop)
+            actual.push_back(c.id);
     EXPECT_EQ(actual, expected);
     for (const auto& c : MainDialog().controls) {
         if (c.kind == ControlKind::GroupBox || c.kind == ControlKind::StaticText) {
@@ -137,7 +154,8 @@ TEST(MainDialog, TabOrderRunsThroughTheGroupsThenDownTheColumn) {
     }
 }
 
-TEST(RangesDialog, IdsPositionsAndGroups) {
+TEST(RangesDialog, IdsPositionsAndGroups)
+{
     const DialogTemplate& d = RangesDialog();
     EXPECT_EQ(d.id, 129);
     EXPECT_EQ((std::array<int, 2>{d.cx, d.cy}), (std::array<int, 2>{368, 199}));
@@ -156,9 +174,12 @@ TEST(RangesDialog, IdsPositionsAndGroups) {
         EXPECT_EQ(Control(d, r.sideMinus).text, "L+/P-");
     }
     // Generator 1's box at 7,7 and generator 8's at 276,94 with their edits inside.
-    EXPECT_EQ((std::array<int, 2>{Control(d, 1063).x, Control(d, 1063).y}), (std::array<int, 2>{12, 30}));
-    EXPECT_EQ((std::array<int, 2>{Control(d, 1071).x, Control(d, 1071).y}), (std::array<int, 2>{327, 146}));
-    EXPECT_EQ((std::array<int, 2>{Control(d, 1093).x, Control(d, 1093).y}), (std::array<int, 2>{321, 163}));
+    EXPECT_EQ((std::array<int, 2>{Control(d, 1063).x, Control(d, 1063).y}),
+              (std::array<int, 2>{12, 30}));
+    EXPECT_EQ((std::array<int, 2>{Control(d, 1071).x, Control(d, 1071).y}),
+              (std::array<int, 2>{327, 146}));
+    EXPECT_EQ((std::array<int, 2>{Control(d, 1093).x, Control(d, 1093).y}),
+              (std::array<int, 2>{321, 163}));
     EXPECT_EQ(Control(d, IDOK).kind, ControlKind::DefPushButton);
     EXPECT_EQ(Control(d, IDOK).x, 321);
     EXPECT_EQ(Control(d, IDCANCEL).text, "Anuluj");
@@ -167,7 +188,8 @@ TEST(RangesDialog, IdsPositionsAndGroups) {
     // Between two generators' radio pairs there is always a group start.
     int lastRadioGroup = -1, group = 0;
     for (const auto& c : d.controls) {
-        if (c.style & ControlStyle::Group) ++group;
+        if (c.style & ControlStyle::Group)
+            ++group;
         if (c.kind == ControlKind::RadioButton && c.text == "L-/P+") {
             EXPECT_NE(group, lastRadioGroup);
             lastRadioGroup = group;
@@ -175,7 +197,8 @@ TEST(RangesDialog, IdsPositionsAndGroups) {
     }
 }
 
-TEST(AboutDialog, IconTextAndOk) {
+TEST(AboutDialog, IconTextAndOk)
+{
     const DialogTemplate& d = AboutDialog();
     EXPECT_EQ((std::array<int, 3>{d.id, d.cx, d.cy}), (std::array<int, 3>{100, 217, 55}));
     EXPECT_EQ(d.caption, "O Sylmoru");
@@ -185,11 +208,13 @@ TEST(AboutDialog, IconTextAndOk) {
     EXPECT_EQ(d.controls[1].text, "Sylmor Wersja 1.0");
     EXPECT_TRUE(d.controls[1].style & ControlStyle::NoPrefix);
     EXPECT_EQ(Control(d, IDOK).kind, ControlKind::DefPushButton);
-    EXPECT_EQ((std::array<int, 4>{Control(d, IDOK).x, Control(d, IDOK).y, Control(d, IDOK).cx, Control(d, IDOK).cy}),
+    EXPECT_EQ((std::array<int, 4>{Control(d, IDOK).x, Control(d, IDOK).y, Control(d, IDOK).cx,
+                                  Control(d, IDOK).cy}),
               (std::array<int, 4>{178, 7, 32, 14}));
 }
 
-TEST(ResourceTable, LooksUpDialogsStringsAndIcon) {
+TEST(ResourceTable, LooksUpDialogsStringsAndIcon)
+{
     SetResources(&Resources());
     EXPECT_EQ(FindDialogTemplate(102), &Resources().dialogs[1]);
     EXPECT_EQ(FindDialogTemplate(103), nullptr);
@@ -204,7 +229,8 @@ TEST(ResourceTable, LooksUpDialogsStringsAndIcon) {
     EXPECT_EQ(FindDialogTemplate(102), nullptr);
 }
 
-TEST(AppIcon, TwoSizesInAtMostSixteenColours) {
+TEST(AppIcon, TwoSizesInAtMostSixteenColours)
+{
     IconResource icon = AppIcon();
     ASSERT_EQ(icon.images.size(), 2u);
     for (const auto& image : icon.images) {

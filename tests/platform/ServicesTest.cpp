@@ -11,7 +11,8 @@
 namespace sylmor::platform::testing {
 namespace {
 
-TEST(FakeTimers, TicksOnlyWhenFiredAndOnlyWhileRunning) {
+TEST(FakeTimers, TicksOnlyWhenFiredAndOnlyWhileRunning)
+{
     FakeServices fakes;
     RecordingDialog dialog{SmallTemplate()};
     RunModalWith(dialog, [&](DialogDriver&) {
@@ -26,7 +27,8 @@ TEST(FakeTimers, TicksOnlyWhenFiredAndOnlyWhileRunning) {
     EXPECT_EQ(dialog.timers, (std::vector<UINT>{777, 777, 777}));
 }
 
-TEST(FakeTimers, ScriptedFailuresChangeNothing) {
+TEST(FakeTimers, ScriptedFailuresChangeNothing)
+{
     FakeServices fakes;
     RecordingDialog dialog{SmallTemplate()};
     fakes.timers.failSet = true;
@@ -41,14 +43,16 @@ TEST(FakeTimers, ScriptedFailuresChangeNothing) {
     EXPECT_EQ(fakes.timers.killCalls, 1);
 }
 
-TEST(FakeTimers, ClosingTheWindowEndsItsTimers) {
+TEST(FakeTimers, ClosingTheWindowEndsItsTimers)
+{
     FakeServices fakes;
     RecordingDialog dialog{SmallTemplate()};
     RunModalWith(dialog, [&](DialogDriver&) { dialog.SetTimer(5, 100); });
     EXPECT_FALSE(fakes.timers.IsRunning(&dialog, 5));
 }
 
-TEST(RealTimers, TickOnTheUiThreadUntilKilledAndNeedAWindow) {
+TEST(RealTimers, TickOnTheUiThreadUntilKilledAndNeedAWindow)
+{
     RecordingDialog dialog{SmallTemplate()};
     EXPECT_EQ(dialog.SetTimer(7, 5), 0u);  // no window yet
     RunModalWith(dialog, [&](DialogDriver&) {
@@ -63,10 +67,12 @@ TEST(RealTimers, TickOnTheUiThreadUntilKilledAndNeedAWindow) {
     });
 }
 
-TEST(RealTimers, KillingATimerFromItsOwnTickIsSafe) {
+TEST(RealTimers, KillingATimerFromItsOwnTickIsSafe)
+{
     struct SelfStopping : RecordingDialog {
         SelfStopping() : RecordingDialog(SmallTemplate()) {}
-        void OnTimer(UINT id) override {
+        void OnTimer(UINT id) override
+        {
             RecordingDialog::OnTimer(id);
             KillTimer(id);
         }
@@ -78,20 +84,24 @@ TEST(RealTimers, KillingATimerFromItsOwnTickIsSafe) {
     EXPECT_EQ(dialog.timers, (std::vector<UINT>{3}));
 }
 
-TEST(PostMessage, DeliveredLaterInOrderThroughDefWindowProc) {
+TEST(PostMessage, DeliveredLaterInOrderThroughDefWindowProc)
+{
     RecordingDialog dialog{SmallTemplate()};
     EXPECT_FALSE(dialog.PostMessage(WM_USER + 1));  // no window
     RunModalWith(dialog, [&](DialogDriver&) {
-        for (WPARAM i = 0; i < 3; ++i) EXPECT_TRUE(dialog.PostMessage(WM_USER + 1, i, 0));
+        for (WPARAM i = 0; i < 3; ++i)
+            EXPECT_TRUE(dialog.PostMessage(WM_USER + 1, i, 0));
         EXPECT_TRUE(dialog.events.empty());  // not yet
         ProcessEvents();
     });
-    EXPECT_EQ(dialog.events, (std::vector<std::string>{"message 1 0", "message 1 1", "message 1 2"}));
+    EXPECT_EQ(dialog.events,
+              (std::vector<std::string>{"message 1 0", "message 1 1", "message 1 2"}));
 }
 
 // While a modal child or a message box is open, the parent's timers and
 // posted messages keep arriving, and the parent is disabled.
-TEST(ModalLoops, ParentKeepsRunningBehindAModalChild) {
+TEST(ModalLoops, ParentKeepsRunningBehindAModalChild)
+{
     RecordingDialog parent{SmallTemplate()};
     RecordingDialog child{SmallTemplate(), &parent};
     std::size_t ticksBefore = 0, ticksDuring = 0;
@@ -115,10 +125,12 @@ TEST(ModalLoops, ParentKeepsRunningBehindAModalChild) {
     EXPECT_TRUE(parentDisabled);
     EXPECT_TRUE(parentEnabledAfter);
     EXPECT_GE(ticksDuring, 2u);
-    EXPECT_NE(std::find(parent.events.begin(), parent.events.end(), "message 2 9"), parent.events.end());
+    EXPECT_NE(std::find(parent.events.begin(), parent.events.end(), "message 2 9"),
+              parent.events.end());
 }
 
-TEST(ModalLoops, DialogWithoutParentIsOwnedByTheMainWindow) {
+TEST(ModalLoops, DialogWithoutParentIsOwnedByTheMainWindow)
+{
     CWinApp app;
     RecordingDialog mainWindow{SmallTemplate()};
     RecordingDialog settings{SmallTemplate()};
@@ -132,7 +144,8 @@ TEST(ModalLoops, DialogWithoutParentIsOwnedByTheMainWindow) {
     EXPECT_TRUE(mainDisabled);
 }
 
-TEST(ModalLoops, ParentKeepsRunningBehindARealMessageBox) {
+TEST(ModalLoops, ParentKeepsRunningBehindARealMessageBox)
+{
     SetAppName("sylmor-tests");
     RecordingDialog dialog{SmallTemplate()};
     std::string text, caption;
@@ -154,11 +167,13 @@ TEST(ModalLoops, ParentKeepsRunningBehindARealMessageBox) {
     EXPECT_GE(ticksDuring, 2u);
 }
 
-TEST(FakeMessageBox, RecordsOwnerTextCaptionAndFlags) {
+TEST(FakeMessageBox, RecordsOwnerTextCaptionAndFlags)
+{
     SetAppName("sylmor-tests");
     FakeServices fakes;
     RecordingDialog dialog{SmallTemplate()};
-    EXPECT_EQ(MessageBox(&dialog, "Brak pamięci na sample !!!", "Błąd !!!", MB_OK | MB_ICONERROR), IDOK);
+    EXPECT_EQ(MessageBox(&dialog, "Brak pamięci na sample !!!", "Błąd !!!", MB_OK | MB_ICONERROR),
+              IDOK);
     EXPECT_EQ(dialog.MessageBox("Nieprawidłowy plik !!!"), IDOK);
     ASSERT_EQ(fakes.messageBox.calls.size(), 2u);
     EXPECT_EQ(fakes.messageBox.calls[0].owner, &dialog);
@@ -168,13 +183,15 @@ TEST(FakeMessageBox, RecordsOwnerTextCaptionAndFlags) {
     EXPECT_EQ(fakes.messageBox.calls[1].caption, "sylmor-tests");  // no caption: the program's name
 }
 
-TEST(FakeBeep, RecordsEachBeep) {
+TEST(FakeBeep, RecordsEachBeep)
+{
     FakeServices fakes;
     EXPECT_TRUE(MessageBeep(MB_ICONINFORMATION));
     EXPECT_EQ(fakes.beep.calls, (std::vector<UINT>{MB_ICONINFORMATION}));
 }
 
-TEST(ScopedServices, RestoresTheServicesBefore) {
+TEST(ScopedServices, RestoresTheServicesBefore)
+{
     Services before = CurrentServices();
     {
         FakeServices fakes;
@@ -191,7 +208,8 @@ TEST(ScopedServices, RestoresTheServicesBefore) {
     EXPECT_EQ(CurrentServices().timers, before.timers);
 }
 
-TEST(ExecutableName, DropsDirectoryAndExtension) {
+TEST(ExecutableName, DropsDirectoryAndExtension)
+{
     EXPECT_EQ(ExecutableName("/usr/bin/sylmor"), "sylmor");
     EXPECT_EQ(ExecutableName("C:\\Programy\\Sylmor.exe"), "Sylmor");
     EXPECT_EQ(ExecutableName(nullptr), "");

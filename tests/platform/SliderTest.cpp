@@ -12,7 +12,8 @@ namespace {
 
 class Slider : public ::testing::Test {
 protected:
-    Slider() {
+    Slider()
+    {
         dialog.exchange = [this](CDataExchange* pDX) { DDX_Control(pDX, 30, slider); };
         dialog.onInit = [this] {
             slider.SetRange(1000, 5000);
@@ -21,9 +22,11 @@ protected:
             slider.SetPos(3000);
         };
     }
-    std::vector<UINT> Codes() const {
+    std::vector<UINT> Codes() const
+    {
         std::vector<UINT> codes;
-        for (const auto& s : dialog.scrolls) codes.push_back(s.code);
+        for (const auto& s : dialog.scrolls)
+            codes.push_back(s.code);
         return codes;
     }
 
@@ -32,7 +35,8 @@ protected:
     CSliderCtrl slider;
 };
 
-TEST_F(Slider, ProgramChangesClampAndSendNothing) {
+TEST_F(Slider, ProgramChangesClampAndSendNothing)
+{
     RunModalWith(dialog, [&](DialogDriver& d) {
         EXPECT_EQ(slider.GetPos(), 3000);
         EXPECT_EQ(d.SliderPageStep(30), 200);
@@ -61,7 +65,8 @@ struct KeyCase {
 
 class SliderKeys : public Slider, public ::testing::WithParamInterface<KeyCase> {};
 
-TEST_P(SliderKeys, KeyMovesAsATrackbarWithTheLowerLimitAtTheTop) {
+TEST_P(SliderKeys, KeyMovesAsATrackbarWithTheLowerLimitAtTheTop)
+{
     RunModalWith(dialog, [&](DialogDriver& d) { d.PressOn(30, GetParam().key); });
     ASSERT_EQ(Codes(), (std::vector<UINT>{GetParam().code, SB_ENDSCROLL}));
     EXPECT_EQ(dialog.scrolls[0].sender, &slider);
@@ -78,19 +83,23 @@ INSTANTIATE_TEST_SUITE_P(Keys, SliderKeys,
                                            KeyCase{"End", Key::End, SB_BOTTOM, 5000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Slider, DragTracksThenReportsThePositionAndTheEnd) {
+TEST_F(Slider, DragTracksThenReportsThePositionAndTheEnd)
+{
     RunModalWith(dialog, [&](DialogDriver& d) { d.Drag(30, {1500, 1600}); });
-    EXPECT_EQ(Codes(), (std::vector<UINT>{SB_THUMBTRACK, SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL}));
+    EXPECT_EQ(Codes(),
+              (std::vector<UINT>{SB_THUMBTRACK, SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL}));
     ASSERT_EQ(dialog.scrolls.size(), 4u);
     EXPECT_EQ(dialog.scrolls[0].posSeen, 1500);
     EXPECT_EQ(dialog.scrolls[1].posSeen, 1600);
     EXPECT_EQ(dialog.scrolls[2].posSeen, 1600);
-    for (const auto& s : dialog.scrolls) EXPECT_EQ(s.sender, &slider);
+    for (const auto& s : dialog.scrolls)
+        EXPECT_EQ(s.sender, &slider);
 }
 
 // The lower limit is drawn at the top: a click above the thumb pages
 // towards it.
-TEST_F(Slider, ClickNearTheTopPagesUpTowardsTheLowerLimit) {
+TEST_F(Slider, ClickNearTheTopPagesUpTowardsTheLowerLimit)
+{
     RunModalWith(dialog, [&](DialogDriver& d) {
         d.ClickChannel(30, true);
         EXPECT_EQ(slider.GetPos(), 2800);
@@ -100,7 +109,8 @@ TEST_F(Slider, ClickNearTheTopPagesUpTowardsTheLowerLimit) {
     EXPECT_EQ(Codes(), (std::vector<UINT>{SB_PAGEUP, SB_ENDSCROLL, SB_PAGEDOWN, SB_ENDSCROLL}));
 }
 
-TEST_F(Slider, WheelRolledUpMovesTowardsTheTop) {
+TEST_F(Slider, WheelRolledUpMovesTowardsTheTop)
+{
     RunModalWith(dialog, [&](DialogDriver& d) {
         d.Wheel(30, 1);
         EXPECT_LT(slider.GetPos(), 3000);
@@ -108,7 +118,8 @@ TEST_F(Slider, WheelRolledUpMovesTowardsTheTop) {
     EXPECT_EQ(Codes(), (std::vector<UINT>{SB_THUMBPOSITION, SB_ENDSCROLL}));
 }
 
-TEST_F(Slider, UnboundSliderStillReportsItselfAsTheSender) {
+TEST_F(Slider, UnboundSliderStillReportsItselfAsTheSender)
+{
     RecordingDialog plain{SmallTemplate()};
     RunModalWith(plain, [&](DialogDriver& d) {
         auto* s = dynamic_cast<CSliderCtrl*>(plain.GetDlgItem(30));
@@ -122,7 +133,8 @@ TEST_F(Slider, UnboundSliderStillReportsItselfAsTheSender) {
     });
 }
 
-TEST(SliderWithoutWindow, DoesNothing) {
+TEST(SliderWithoutWindow, DoesNothing)
+{
     CSliderCtrl slider;
     slider.SetRange(1, 100);
     slider.SetPos(50);

@@ -15,7 +15,8 @@ namespace {
 
 using detail::WaveBlockQueue;
 
-TEST(WaveBlockQueue, HeaderFlagsFollowPrepareWriteFinishUnprepare) {
+TEST(WaveBlockQueue, HeaderFlagsFollowPrepareWriteFinishUnprepare)
+{
     WaveBlockQueue queue;
     WAVEHDR a, b;
     EXPECT_EQ(queue.Write(&a, kWaveHeaderSize), WAVERR_UNPREPARED);
@@ -35,18 +36,21 @@ TEST(WaveBlockQueue, HeaderFlagsFollowPrepareWriteFinishUnprepare) {
     EXPECT_EQ(queue.FinishFront(), nullptr);
 }
 
-TEST(WaveBlockQueue, KeepsOrderAroundItsFixedRoomAndRefusesBeyondIt) {
+TEST(WaveBlockQueue, KeepsOrderAroundItsFixedRoomAndRefusesBeyondIt)
+{
     // Fixed room, so that queueing while playing never allocates.
     WaveBlockQueue queue;
     std::vector<WAVEHDR> headers(WaveBlockQueue::kCapacity + 1);
-    for (auto& h : headers) queue.Prepare(&h, kWaveHeaderSize);
+    for (auto& h : headers)
+        queue.Prepare(&h, kWaveHeaderSize);
     for (int round = 0; round < 3; ++round) {
         for (std::size_t i = 0; i < WaveBlockQueue::kCapacity; ++i)
             ASSERT_EQ(queue.Write(&headers[i], kWaveHeaderSize), MMSYSERR_NOERROR) << i;
         EXPECT_EQ(queue.Write(&headers.back(), kWaveHeaderSize), MMSYSERR_NOMEM);
         EXPECT_EQ(headers.back().dwFlags & WHDR_INQUEUE, 0u);
         // Half out and in again, so the next round starts mid-way round the room.
-        for (std::size_t i = 0; i < WaveBlockQueue::kCapacity / 2; ++i) ASSERT_EQ(queue.FinishFront(), &headers[i]);
+        for (std::size_t i = 0; i < WaveBlockQueue::kCapacity / 2; ++i)
+            ASSERT_EQ(queue.FinishFront(), &headers[i]);
         for (std::size_t i = 0; i < WaveBlockQueue::kCapacity / 2; ++i)
             ASSERT_EQ(queue.Write(&headers[i], kWaveHeaderSize), MMSYSERR_NOERROR);
         for (std::size_t i = WaveBlockQueue::kCapacity / 2; i < WaveBlockQueue::kCapacity; ++i)
@@ -55,7 +59,8 @@ TEST(WaveBlockQueue, KeepsOrderAroundItsFixedRoomAndRefusesBeyondIt) {
     }
 }
 
-TEST(WaveBlockQueue, RefusesMissingOrShortHeaders) {
+TEST(WaveBlockQueue, RefusesMissingOrShortHeaders)
+{
     WaveBlockQueue queue;
     WAVEHDR a;
     EXPECT_EQ(queue.Prepare(nullptr, kWaveHeaderSize), MMSYSERR_INVALPARAM);
@@ -63,16 +68,19 @@ TEST(WaveBlockQueue, RefusesMissingOrShortHeaders) {
     EXPECT_EQ(a.dwFlags, 0u);
 }
 
-TEST(WaveOutFunctions, WithoutAServiceThereIsNoDriver) {
+TEST(WaveOutFunctions, WithoutAServiceThereIsNoDriver)
+{
     ScopedServices restoreAfterwards(Services{});
     CurrentServices().waveOut = nullptr;
     HWAVEOUT device = nullptr;
     WAVEFORMATEX format;
-    EXPECT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, nullptr, CALLBACK_WINDOW), MMSYSERR_NODRIVER);
+    EXPECT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, nullptr, CALLBACK_WINDOW),
+              MMSYSERR_NODRIVER);
     EXPECT_EQ(waveOutClose(device), MMSYSERR_NODRIVER);
 }
 
-WAVEFORMATEX CdFormat() {
+WAVEFORMATEX CdFormat()
+{
     WAVEFORMATEX f;
     f.nChannels = 2;
     f.nSamplesPerSec = 44100;
@@ -86,8 +94,10 @@ WAVEFORMATEX CdFormat() {
 struct WaveWindow : RecordingDialog {
     WaveWindow() : RecordingDialog(SmallTemplate()) {}
     std::vector<std::pair<UINT, LPARAM>> wave;
-    LRESULT DefWindowProc(UINT msg, WPARAM w, LPARAM l) override {
-        if (msg == MM_WOM_OPEN || msg == MM_WOM_DONE) wave.emplace_back(msg, l);
+    LRESULT DefWindowProc(UINT msg, WPARAM w, LPARAM l) override
+    {
+        if (msg == MM_WOM_OPEN || msg == MM_WOM_DONE)
+            wave.emplace_back(msg, l);
         return RecordingDialog::DefWindowProc(msg, w, l);
     }
 };
@@ -98,13 +108,15 @@ protected:
     WaveWindow dialog;
 };
 
-TEST_F(FakeDevice, OpenPostsOpenedAndBlocksFinishInQueueOrder) {
+TEST_F(FakeDevice, OpenPostsOpenedAndBlocksFinishInQueueOrder)
+{
     HWAVEOUT device = nullptr;
     WAVEHDR hdr[2];
     char data[2][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
     RunModalWith(dialog, [&](DialogDriver&) {
         const WAVEFORMATEX format = CdFormat();
-        ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, &dialog, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, &dialog, CALLBACK_WINDOW),
+                  MMSYSERR_NOERROR);
         EXPECT_TRUE(dialog.wave.empty());  // posted, not sent
         ProcessEvents();
         ASSERT_EQ(dialog.wave.size(), 1u);
@@ -126,18 +138,22 @@ TEST_F(FakeDevice, OpenPostsOpenedAndBlocksFinishInQueueOrder) {
         EXPECT_EQ(waveOutClose(device), MMSYSERR_INVALHANDLE);  // closed already
     });
     ASSERT_EQ(dialog.wave.size(), 3u);
-    EXPECT_EQ(dialog.wave[1], (std::pair<UINT, LPARAM>{MM_WOM_DONE, reinterpret_cast<LPARAM>(&hdr[0])}));
-    EXPECT_EQ(dialog.wave[2], (std::pair<UINT, LPARAM>{MM_WOM_DONE, reinterpret_cast<LPARAM>(&hdr[1])}));
+    EXPECT_EQ(dialog.wave[1],
+              (std::pair<UINT, LPARAM>{MM_WOM_DONE, reinterpret_cast<LPARAM>(&hdr[0])}));
+    EXPECT_EQ(dialog.wave[2],
+              (std::pair<UINT, LPARAM>{MM_WOM_DONE, reinterpret_cast<LPARAM>(&hdr[1])}));
     EXPECT_EQ(fakes.waveOut.played, (std::vector<std::vector<char>>{{1, 2, 3, 4}, {5, 6, 7, 8}}));
     EXPECT_EQ(fakes.waveOut.Current(), nullptr);
 }
 
-TEST_F(FakeDevice, ResetHandsBackEveryQueuedBlockAndCloseWaitsForIt) {
+TEST_F(FakeDevice, ResetHandsBackEveryQueuedBlockAndCloseWaitsForIt)
+{
     HWAVEOUT device = nullptr;
     WAVEHDR hdr[2];
     RunModalWith(dialog, [&](DialogDriver&) {
         const WAVEFORMATEX format = CdFormat();
-        ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, &dialog, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, &dialog, CALLBACK_WINDOW),
+                  MMSYSERR_NOERROR);
         for (auto& h : hdr) {
             waveOutPrepareHeader(device, &h, kWaveHeaderSize);
             waveOutWrite(device, &h, kWaveHeaderSize);
@@ -154,7 +170,8 @@ TEST_F(FakeDevice, ResetHandsBackEveryQueuedBlockAndCloseWaitsForIt) {
     EXPECT_TRUE(fakes.waveOut.played.empty());
 }
 
-TEST_F(FakeDevice, ScriptedFailureHasNoEffect) {
+TEST_F(FakeDevice, ScriptedFailureHasNoEffect)
+{
     fakes.waveOut.script = [](const std::string& op, int nth) {
         return op == "write" && nth == 2 ? MMSYSERR_NOMEM : MMSYSERR_NOERROR;
     };
@@ -162,8 +179,10 @@ TEST_F(FakeDevice, ScriptedFailureHasNoEffect) {
     WAVEHDR hdr[2];
     RunModalWith(dialog, [&](DialogDriver&) {
         const WAVEFORMATEX format = CdFormat();
-        ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, &dialog, CALLBACK_WINDOW), MMSYSERR_NOERROR);
-        for (auto& h : hdr) waveOutPrepareHeader(device, &h, kWaveHeaderSize);
+        ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, &dialog, CALLBACK_WINDOW),
+                  MMSYSERR_NOERROR);
+        for (auto& h : hdr)
+            waveOutPrepareHeader(device, &h, kWaveHeaderSize);
         EXPECT_EQ(waveOutWrite(device, &hdr[0], kWaveHeaderSize), MMSYSERR_NOERROR);
         EXPECT_EQ(waveOutWrite(device, &hdr[1], kWaveHeaderSize), MMSYSERR_NOMEM);
         EXPECT_EQ(hdr[1].dwFlags, WHDR_PREPARED);
@@ -173,14 +192,16 @@ TEST_F(FakeDevice, ScriptedFailureHasNoEffect) {
               (std::vector<std::string>{"open", "prepare", "prepare", "write", "write"}));
 }
 
-TEST_F(FakeDevice, OpenFailureLeavesNoDeviceAndPostsNothing) {
+TEST_F(FakeDevice, OpenFailureLeavesNoDeviceAndPostsNothing)
+{
     fakes.waveOut.script = [](const std::string& op, int) {
         return op == "open" ? MMSYSERR_BADDEVICEID : MMSYSERR_NOERROR;
     };
     HWAVEOUT device = nullptr;
     RunModalWith(dialog, [&](DialogDriver&) {
         const WAVEFORMATEX format = CdFormat();
-        EXPECT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, &dialog, CALLBACK_WINDOW), MMSYSERR_BADDEVICEID);
+        EXPECT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, &dialog, CALLBACK_WINDOW),
+                  MMSYSERR_BADDEVICEID);
         ProcessEvents();
         EXPECT_EQ(waveOutReset(device), MMSYSERR_INVALHANDLE);
     });
@@ -190,7 +211,8 @@ TEST_F(FakeDevice, OpenFailureLeavesNoDeviceAndPostsNothing) {
 
 // The real device: on a machine without sound it must fail at once with a
 // driver error; with sound it opens and says so.
-TEST(RealWaveOut, OpensOrFailsAtOnce) {
+TEST(RealWaveOut, OpensOrFailsAtOnce)
+{
     WaveWindow dialog;
     RunModalWith(dialog, [&](DialogDriver&) {
         HWAVEOUT device = nullptr;
@@ -198,7 +220,8 @@ TEST(RealWaveOut, OpensOrFailsAtOnce) {
         MMRESULT r = waveOutOpen(&device, WAVE_MAPPER, &format, &dialog, CALLBACK_WINDOW);
         if (r != MMSYSERR_NOERROR) {
             EXPECT_EQ(device, nullptr);
-            EXPECT_TRUE(r == MMSYSERR_NODRIVER || r == WAVERR_BADFORMAT || r == MMSYSERR_ERROR) << r;
+            EXPECT_TRUE(r == MMSYSERR_NODRIVER || r == WAVERR_BADFORMAT || r == MMSYSERR_ERROR)
+                << r;
             return;
         }
         ProcessEvents();
@@ -212,14 +235,18 @@ TEST(RealWaveOut, OpensOrFailsAtOnce) {
             ASSERT_EQ(waveOutPrepareHeader(device, &hdr[i], kWaveHeaderSize), MMSYSERR_NOERROR);
             ASSERT_EQ(waveOutWrite(device, &hdr[i], kWaveHeaderSize), MMSYSERR_NOERROR);
         }
-        for (int waited = 0; waited < 3000 && dialog.wave.size() < 3; waited += 20) ProcessEvents(20);
+        for (int waited = 0; waited < 3000 && dialog.wave.size() < 3; waited += 20)
+            ProcessEvents(20);
         ASSERT_EQ(dialog.wave.size(), 3u);
-        EXPECT_EQ(dialog.wave[1], (std::pair<UINT, LPARAM>{MM_WOM_DONE, reinterpret_cast<LPARAM>(&hdr[0])}));
-        EXPECT_EQ(dialog.wave[2], (std::pair<UINT, LPARAM>{MM_WOM_DONE, reinterpret_cast<LPARAM>(&hdr[1])}));
+        EXPECT_EQ(dialog.wave[1],
+                  (std::pair<UINT, LPARAM>{MM_WOM_DONE, reinterpret_cast<LPARAM>(&hdr[0])}));
+        EXPECT_EQ(dialog.wave[2],
+                  (std::pair<UINT, LPARAM>{MM_WOM_DONE, reinterpret_cast<LPARAM>(&hdr[1])}));
         EXPECT_EQ(waveOutWrite(device, &hdr[0], kWaveHeaderSize), MMSYSERR_NOERROR);
         EXPECT_EQ(waveOutClose(device), WAVERR_STILLPLAYING);
         EXPECT_EQ(waveOutReset(device), MMSYSERR_NOERROR);
-        for (auto& h : hdr) EXPECT_EQ(waveOutUnprepareHeader(device, &h, kWaveHeaderSize), MMSYSERR_NOERROR);
+        for (auto& h : hdr)
+            EXPECT_EQ(waveOutUnprepareHeader(device, &h, kWaveHeaderSize), MMSYSERR_NOERROR);
         EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
     });
 }

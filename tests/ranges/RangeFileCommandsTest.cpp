@@ -23,13 +23,13 @@ namespace sylmor::test {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::testing::DialogDriver;
-using platform::testing::ProcessEvents;
-using platform::testing::RunModalWith;
 using platform::CDERR_GENERALCODES;
 using platform::CDERR_INITIALIZATION;
 using platform::MB_ICONERROR;
 using platform::MB_ICONMASK;
+using platform::testing::DialogDriver;
+using platform::testing::ProcessEvents;
+using platform::testing::RunModalWith;
 using Bytes = std::vector<unsigned char>;
 
 constexpr int kLoad = res::IDC_RANGES_LOAD, kSave = res::IDC_RANGES_SAVE;
@@ -110,14 +110,18 @@ protected:
     void Put(const char* name, const Bytes& bytes) const
     {
         std::ofstream out(folder / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
     }
     Bytes Get(const std::string& path) const
     {
         std::ifstream in(path, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
-    void Answer(std::optional<std::string> path) { fakes.fileDialog.answers.push_back(std::move(path)); }
+    void Answer(std::optional<std::string> path)
+    {
+        fakes.fileDialog.answers.push_back(std::move(path));
+    }
 
     int Run(const std::function<void(DialogDriver&)>& steps) { return RunModalWith(dialog, steps); }
 
@@ -125,7 +129,8 @@ protected:
     void ExpectUnchanged(DialogDriver& d)
     {
         for (int k = 0; k < 32; ++k) {
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(dialog.m_limit[k]), std::bit_cast<std::uint64_t>(before[k]))
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(dialog.m_limit[k]),
+                      std::bit_cast<std::uint64_t>(before[k]))
                 << k;
             EXPECT_EQ(d.Text(kEditOfEntry[k]), platform::FormatDouble(before[k])) << k;
         }
@@ -159,7 +164,8 @@ TEST_F(RangeFiles, LoadFillsTheBoxesAndRadiosBitForBit)
     Run([&](DialogDriver& d) {
         d.Click(kLoad);
         for (int k = 0; k < 32; ++k) {
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(dialog.m_limit[k]), std::bit_cast<std::uint64_t>(file.limit[k]))
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(dialog.m_limit[k]),
+                      std::bit_cast<std::uint64_t>(file.limit[k]))
                 << k;
             EXPECT_EQ(d.Text(kEditOfEntry[k]), platform::FormatDouble(file.limit[k])) << k;
         }
@@ -228,10 +234,10 @@ TEST_F(RangeFiles, LoadedLimitsThatBreakTheRulesAreShownAndOkThenRefusesThem)
 
 struct LoadFailure {
     const char* name;
-    Bytes file;                     // put as "f.rng" (or "f.txt") unless `noFile`
-    const char* chosen;             // the name answered; null for a failing dialog
-    platform::DWORD dialogError;    // with a null `chosen`
-    const char* text;               // null: no message
+    Bytes file;                   // put as "f.rng" (or "f.txt") unless `noFile`
+    const char* chosen;           // the name answered; null for a failing dialog
+    platform::DWORD dialogError;  // with a null `chosen`
+    const char* text;             // null: no message
     const char* caption;
 };
 
@@ -285,20 +291,26 @@ constexpr const char* kHow = "I jak ?";
 INSTANTIATE_TEST_SUITE_P(
     Load, FailedLoad,
     ::testing::Values(
-        LoadFailure{"DialogFails", Current(272), nullptr, CDERR_INITIALIZATION, "Wystąpił błąd !!!", kAttention},
+        LoadFailure{"DialogFails", Current(272), nullptr, CDERR_INITIALIZATION, "Wystąpił błąd !!!",
+                    kAttention},
         LoadFailure{"Cancelled", Current(272), nullptr, CDERR_GENERALCODES, nullptr, nullptr},
-        LoadFailure{"OtherExtension", Current(272), "f.txt", 0, "Nieprawidłowa nazwa pliku !", kHow},
-        LoadFailure{"Missing", Current(272), "gone.rng", 0, "Nie mogę otworzyć pliku !", kAttention},
-        LoadFailure{"Folder", Current(272), "folder.rng", 0, "Nie mogę otworzyć pliku !", kAttention},
+        LoadFailure{"OtherExtension", Current(272), "f.txt", 0, "Nieprawidłowa nazwa pliku !",
+                    kHow},
+        LoadFailure{"Missing", Current(272), "gone.rng", 0, "Nie mogę otworzyć pliku !",
+                    kAttention},
+        LoadFailure{"Folder", Current(272), "folder.rng", 0, "Nie mogę otworzyć pliku !",
+                    kAttention},
         LoadFailure{"WrongMagic", Image().Raw("Sylmor2\0", 8).Byte(0, 264).Take(), "f.rng", 0,
                     "Nieprawidłowy plik !!!", kHow},
         LoadFailure{"CurrentMagicAt264", Current(264), "f.rng", 0, "Nieprawidłowy plik !!!", kHow},
         LoadFailure{"LegacyMagicAt272", Legacy(272), "f.rng", 0, "Nieprawidłowy plik !!!", kHow},
-        LoadFailure{"ShorterThanTheMagic", Bytes{'S', 'y', 'l', 'm', 'o'}, "f.rng", 0, "Nieprawidłowy plik !!!",
-                    kHow},
+        LoadFailure{"ShorterThanTheMagic", Bytes{'S', 'y', 'l', 'm', 'o'}, "f.rng", 0,
+                    "Nieprawidłowy plik !!!", kHow},
         LoadFailure{"Empty", Bytes{}, "f.rng", 0, "Nieprawidłowy plik !!!", kHow},
-        LoadFailure{"Short268", Current(268), "f.rng", 0, "Wystąpił błąd podczas odczytu danych !!!", kAttention},
-        LoadFailure{"MagicOnly", Current(8), "f.rng", 0, "Wystąpił błąd podczas odczytu danych !!!", kAttention}),
+        LoadFailure{"Short268", Current(268), "f.rng", 0,
+                    "Wystąpił błąd podczas odczytu danych !!!", kAttention},
+        LoadFailure{"MagicOnly", Current(8), "f.rng", 0, "Wystąpił błąd podczas odczytu danych !!!",
+                    kAttention}),
     [](const ::testing::TestParamInfo<LoadFailure>& info) { return std::string(info.param.name); });
 
 // What the user has typed or clicked since the dialog opened survives a
@@ -361,7 +373,8 @@ TEST_F(RangeFiles, SaveThenLoadGivesTheSameLimitsBitForBit)
         d.Click(SidePlusRadio(2));
         d.Click(kLoad);
         for (int k = 0; k < 32; ++k) {
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(dialog.m_limit[k]), std::bit_cast<std::uint64_t>(saved[k]))
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(dialog.m_limit[k]),
+                      std::bit_cast<std::uint64_t>(saved[k]))
                 << k;
             EXPECT_EQ(d.Text(kEditOfEntry[k]), platform::FormatDouble(saved[k])) << k;
         }
@@ -417,10 +430,11 @@ TEST_P(FailedSave, ReportsAndWritesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Save, FailedSave,
-    ::testing::Values(SaveFailure{"DialogFails", nullptr, CDERR_INITIALIZATION, "Wystąpił błąd !!!", kAttention},
-                      SaveFailure{"Cancelled", nullptr, CDERR_GENERALCODES, nullptr, nullptr},
-                      SaveFailure{"OtherExtension", "out.txt", 0, "Nieprawidłowa nazwa pliku !", kHow},
-                      SaveFailure{"MissingFolder", "no/out.rng", 0, "Nie mogę otworzyć pliku !", kAttention}),
+    ::testing::Values(
+        SaveFailure{"DialogFails", nullptr, CDERR_INITIALIZATION, "Wystąpił błąd !!!", kAttention},
+        SaveFailure{"Cancelled", nullptr, CDERR_GENERALCODES, nullptr, nullptr},
+        SaveFailure{"OtherExtension", "out.txt", 0, "Nieprawidłowa nazwa pliku !", kHow},
+        SaveFailure{"MissingFolder", "no/out.rng", 0, "Nie mogę otworzyć pliku !", kAttention}),
     [](const ::testing::TestParamInfo<SaveFailure>& info) { return std::string(info.param.name); });
 
 // Files may grow to 100 bytes only while it runs, so a save breaks off

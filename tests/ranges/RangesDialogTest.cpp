@@ -13,14 +13,14 @@
 namespace sylmor::test {
 namespace {
 
-using platform::testing::DialogDriver;
-using platform::testing::ProcessEvents;
-using platform::testing::RunModalWith;
 using platform::FALSE;
 using platform::IDCANCEL;
 using platform::IDOK;
-using platform::TRUE;
 using platform::MB_ICONINFORMATION;
+using platform::TRUE;
+using platform::testing::DialogDriver;
+using platform::testing::ProcessEvents;
+using platform::testing::RunModalWith;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -48,11 +48,12 @@ struct GeneratorCase {
 
 void PrintTo(const GeneratorCase& c, std::ostream* os)
 {
-    *os << c.name << " (" << c.freqFrom << ".." << c.freqTo << " Hz, " << c.diffFrom << ".." << c.diffTo
-        << " Hz)";
+    *os << c.name << " (" << c.freqFrom << ".." << c.freqTo << " Hz, " << c.diffFrom << ".."
+        << c.diffTo << " Hz)";
 }
 
-class ValidateGenerator : public RangesDialog, public ::testing::WithParamInterface<GeneratorCase> {};
+class ValidateGenerator : public RangesDialog,
+                          public ::testing::WithParamInterface<GeneratorCase> {};
 
 TEST_P(ValidateGenerator, PassesSilentlyOrBeepsOnce)
 {
@@ -71,30 +72,31 @@ TEST_P(ValidateGenerator, PassesSilentlyOrBeepsOnce)
 // smallest step of the failing one.
 INSTANTIATE_TEST_SUITE_P(
     Rule, ValidateGenerator,
-    ::testing::Values(
-        GeneratorCase{"WideRanges", 100, 500, 0, 50, true},
-        GeneratorCase{"FrequencySpanOfTen", 100, 110, 0, 50, true},
-        GeneratorCase{"FrequencySpanJustUnderTen", 100, 109.99, 0, 50, false},
-        GeneratorCase{"FrequencyRangeUpsideDown", 500, 100, 0, 50, false},
-        GeneratorCase{"DifferenceSpanOfOne", 100, 500, 3, 4, true},
-        GeneratorCase{"DifferenceSpanJustUnderOne", 100, 500, 3, 3.99, false},
-        GeneratorCase{"DifferenceTwentyBelowFrequency", 70, 500, 0, 50, true},
-        GeneratorCase{"DifferenceLessThanTwentyBelow", 69.99, 500, 0, 50, false},
-        GeneratorCase{"LowestFrequencyThatCanPass", 21, 31, 0, 1, true},
-        GeneratorCase{"From20FailsWhateverTheDifference", 20, 30, 0, 1, false},
-        GeneratorCase{"From20WithNegativeDifferences", 20, 30, -2, -1, false},
-        GeneratorCase{"HighestFrequency", 19990, 20000, 0, 50, true},
-        GeneratorCase{"AboveHighestFrequency", 19990, 20000.01, 0, 50, false},
-        GeneratorCase{"DifferenceFromZero", 100, 500, 0, 1, true},
-        GeneratorCase{"NegativeDifferenceFrom", 100, 500, -0.01, 1, false},
-        GeneratorCase{"WidestDifference", 20000 - 10, 20000, 0, 19970, true},
-        GeneratorCase{"FrequencyFromNotANumber", kNaN, 500, 0, 50, false},
-        GeneratorCase{"FrequencyToNotANumber", 100, kNaN, 0, 50, false},
-        GeneratorCase{"DifferenceFromNotANumber", 100, 500, kNaN, 50, false},
-        GeneratorCase{"DifferenceToNotANumber", 100, 500, 0, kNaN, false},
-        GeneratorCase{"FrequencyToInfinite", 100, kInf, 0, 50, false},
-        GeneratorCase{"DifferenceFromMinusInfinite", 100, 500, -kInf, 50, false}),
-    [](const ::testing::TestParamInfo<GeneratorCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(GeneratorCase{"WideRanges", 100, 500, 0, 50, true},
+                      GeneratorCase{"FrequencySpanOfTen", 100, 110, 0, 50, true},
+                      GeneratorCase{"FrequencySpanJustUnderTen", 100, 109.99, 0, 50, false},
+                      GeneratorCase{"FrequencyRangeUpsideDown", 500, 100, 0, 50, false},
+                      GeneratorCase{"DifferenceSpanOfOne", 100, 500, 3, 4, true},
+                      GeneratorCase{"DifferenceSpanJustUnderOne", 100, 500, 3, 3.99, false},
+                      GeneratorCase{"DifferenceTwentyBelowFrequency", 70, 500, 0, 50, true},
+                      GeneratorCase{"DifferenceLessThanTwentyBelow", 69.99, 500, 0, 50, false},
+                      GeneratorCase{"LowestFrequencyThatCanPass", 21, 31, 0, 1, true},
+                      GeneratorCase{"From20FailsWhateverTheDifference", 20, 30, 0, 1, false},
+                      GeneratorCase{"From20WithNegativeDifferences", 20, 30, -2, -1, false},
+                      GeneratorCase{"HighestFrequency", 19990, 20000, 0, 50, true},
+                      GeneratorCase{"AboveHighestFrequency", 19990, 20000.01, 0, 50, false},
+                      GeneratorCase{"DifferenceFromZero", 100, 500, 0, 1, true},
+                      GeneratorCase{"NegativeDifferenceFrom", 100, 500, -0.01, 1, false},
+                      GeneratorCase{"WidestDifference", 20000 - 10, 20000, 0, 19970, true},
+                      GeneratorCase{"FrequencyFromNotANumber", kNaN, 500, 0, 50, false},
+                      GeneratorCase{"FrequencyToNotANumber", 100, kNaN, 0, 50, false},
+                      GeneratorCase{"DifferenceFromNotANumber", 100, 500, kNaN, 50, false},
+                      GeneratorCase{"DifferenceToNotANumber", 100, 500, 0, kNaN, false},
+                      GeneratorCase{"FrequencyToInfinite", 100, kInf, 0, 50, false},
+                      GeneratorCase{"DifferenceFromMinusInfinite", 100, 500, -kInf, 50, false}),
+    [](const ::testing::TestParamInfo<GeneratorCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // --- all eight -------------------------------------------------------------
 

@@ -15,13 +15,13 @@ namespace sylmor::test {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::testing::DialogDriver;
-using platform::testing::OnNextModal;
-using platform::testing::RunModalWith;
 using platform::FALSE;
 using platform::IDCANCEL;
 using platform::IDOK;
 using platform::TRUE;
+using platform::testing::DialogDriver;
+using platform::testing::OnNextModal;
+using platform::testing::RunModalWith;
 
 constexpr int kSettingsButton = res::IDC_SETTINGS;
 constexpr int kFreqSlider1 = res::kGeneratorIds[0].freqSlider;
@@ -60,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnitsCase{"ShownJustBelowTheUnit", 0.29, 100.0, 29},  // 28.999999999999996
                       UnitsCase{"TypedBetweenUnitsGoesToTheNearer", 123.44, 10.0, 1234},
                       UnitsCase{"TypedHalfwayGoesUp", 123.45, 10.0, 1235},
-                      UnitsCase{"Zero", 0.0, 10.0, 0},
-                      UnitsCase{"NegativeIsZero", -5.0, 10.0, 0},
+                      UnitsCase{"Zero", 0.0, 10.0, 0}, UnitsCase{"NegativeIsZero", -5.0, 10.0, 0},
                       UnitsCase{"NotANumberIsZero", kNaN, 100.0, 0},
                       UnitsCase{"MinusInfinityIsZero", -kInf, 10.0, 0},
                       UnitsCase{"InfinityIsTheLargest", kInf, 10.0, kMaxUnits},
@@ -100,7 +99,8 @@ protected:
     {
         // No default programme may find its way in from the working folder.
         folder = fs::temp_directory_path() /
-                 ("sylmor-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ("sylmor-settings-" +
+                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder);
         previous = fs::current_path();
@@ -186,7 +186,7 @@ TEST_F(Settings, OkSetsTheSliderLimitsAndPullsValuesOutsideThemIn)
             r.Type(1064, "300");
             r.Type(1065, "2");
             r.Type(1066, Num("20.5"));
-            r.Type(1011, "600");   // generator 5: 500 Hz lies below
+            r.Type(1011, "600");  // generator 5: 500 Hz lies below
             r.Type(1023, "1000");
             r.Click(IDOK);
         },
@@ -219,29 +219,29 @@ TEST_F(Settings, OkSetsTheSliderLimitsAndPullsValuesOutsideThemIn)
 
 TEST_F(Settings, OkTakesTheSidesOverAndMarksEveryVoiceForANewTable)
 {
-    OpenSettings(
-        [&](DialogDriver&) { main.m_side[3] = -1; },
-        [&](DialogDriver& r) {
-            r.Click(SideMinusRadio(1));
-            r.Click(SidePlusRadio(3));
-            r.Click(IDOK);
-        },
-        [&](DialogDriver&) {
-            const std::int8_t expected[8] = {1, -1, 1, 1, 1, 1, 1, 1};
-            for (int g = 0; g < 8; ++g)
-                EXPECT_EQ(main.m_side[g], expected[g]) << g;
-            for (int v = 0; v < 16; ++v)
-                EXPECT_EQ(main.m_voiceDirty[v], 1) << v;
-            EXPECT_EQ(main.m_regen, 1);
-        });
+    OpenSettings([&](DialogDriver&) { main.m_side[3] = -1; },
+                 [&](DialogDriver& r) {
+                     r.Click(SideMinusRadio(1));
+                     r.Click(SidePlusRadio(3));
+                     r.Click(IDOK);
+                 },
+                 [&](DialogDriver&) {
+                     const std::int8_t expected[8] = {1, -1, 1, 1, 1, 1, 1, 1};
+                     for (int g = 0; g < 8; ++g)
+                         EXPECT_EQ(main.m_side[g], expected[g]) << g;
+                     for (int v = 0; v < 16; ++v)
+                         EXPECT_EQ(main.m_voiceDirty[v], 1) << v;
+                     EXPECT_EQ(main.m_regen, 1);
+                 });
 }
 
 TEST_F(Settings, ConfirmingUnchangedKeepsEveryLimitAndStillMarksEveryVoice)
 {
     // Limits whose hertz are no exact doubles, 0.29 Hz among them.
-    const std::uint32_t min[16] = {1234, 29, 211, 0, 1003, 57, 7777, 58, 1111, 113, 3333, 1, 9999, 35, 1500, 14};
-    const std::uint32_t max[16] = {5000, 4971, 311, 100, 199999, 5757, 200000, 1058,
-                                   2229, 999, 4444, 1001, 19999, 6703, 123457, 128};
+    const std::uint32_t min[16] = {1234, 29,  211,  0, 1003, 57, 7777, 58,
+                                   1111, 113, 3333, 1, 9999, 35, 1500, 14};
+    const std::uint32_t max[16] = {5000, 4971, 311,  100,  199999, 5757, 200000, 1058,
+                                   2229, 999,  4444, 1001, 19999,  6703, 123457, 128};
     OpenSettings([&](DialogDriver&) { SetLimits(min, max); },
                  [&](DialogDriver& r) { r.Click(IDOK); },
                  [&](DialogDriver&) {

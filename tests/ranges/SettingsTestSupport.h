@@ -9,21 +9,20 @@
 #include <array>
 #include <string>
 
+#include "app/ranges/RangesDlg.h"
 #include "platform/NumberText.h"
 #include "platform/Resources.h"
 #include "platform/WinApp.h"
 #include "platform/testing/FakeServices.h"
 #include "res/Resources.h"
-#include "app/ranges/RangesDlg.h"
 
 namespace sylmor::test {
 
 // The edit box of each entry of the limit block, entry 0 first.
 constexpr std::array<int, 32> kEditOfEntry = {
     1064, 1063, 1065, 1066,  // generator 1: frequency to, from, difference from, to
-    1004, 1017, 1018, 1008, 1005, 1019, 1020, 1009, 1006, 1021, 1022, 1010,
-    1011, 1023, 1024, 1012, 1013, 1067, 1026, 1014, 1068, 1028, 1069, 1030,
-    1031, 1070, 1033, 1071,
+    1004, 1017, 1018, 1008, 1005, 1019, 1020, 1009, 1006, 1021, 1022, 1010, 1011, 1023,
+    1024, 1012, 1013, 1067, 1026, 1014, 1068, 1028, 1069, 1030, 1031, 1070, 1033, 1071,
 };
 constexpr std::array<int, 8> kFreqFromEdit = {1063, 1004, 1005, 1006, 1011, 1013, 1068, 1031};
 constexpr int SidePlusRadio(int g) { return 1078 + 2 * g; }   // "L-/P+"

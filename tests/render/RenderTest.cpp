@@ -37,11 +37,8 @@ constexpr int kRate = 44100;
 
 // Table cases show as their names in test listings.
 template <typename Case>
-    requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // --- programmes ---------------------------------------------------------------
 
@@ -104,7 +101,7 @@ Programme Varied()
     Programme p;
     p.gen[0] = {200.0, 10.0, 100, 1, 1};
     p.gen[1] = {440.0, 3.5, 70, 2, -1};
-    p.gen[2] = {1000.0, 0.0, 100, 0, 1};  // off: must not be heard
+    p.gen[2] = {1000.0, 0.0, 100, 0, 1};   // off: must not be heard
     p.gen[3] = {10945.0, 12.0, 40, 1, 1};  // 10939 and 10951 Hz: loops of 641 and 149
     p.gen[4] = {0.5, 0.2, 100, 1, 1};
     p.gen[5] = {6000.0, 123.4, 100, 1, -1};
@@ -122,9 +119,9 @@ Programme Odd()
     p.gen[1].freq = std::numeric_limits<double>::infinity();
     p.gen[2] = {300.0, -std::numeric_limits<double>::infinity(), 100, 1, 1};
     p.gen[3].freq = 1e300;
-    p.gen[4] = {150.0, 20.0, 0, 1, 1};       // volume 0 plays as 1
-    p.gen[5] = {250.0, 30.0, 65535, 7, 0};   // volume 65535 as 100; side 0: both at the carrier
-    p.gen[6] = {300.0, 1.0, 101, 1, -128};   // side as stored: 364 Hz left, 236 Hz right
+    p.gen[4] = {150.0, 20.0, 0, 1, 1};      // volume 0 plays as 1
+    p.gen[5] = {250.0, 30.0, 65535, 7, 0};  // volume 65535 as 100; side 0: both at the carrier
+    p.gen[6] = {300.0, 1.0, 101, 1, -128};  // side as stored: 364 Hz left, 236 Hz right
     p.gen[7] = {-700.0, 5.0, 30, 255, 2};
     return p;
 }
@@ -154,7 +151,8 @@ Table ReferenceTable(double freq, int volume)
             crossings.push_back({i, prev, x});
         prev = x;
         const double value = (volume * x) * 327.67;
-        t.samples[i] = std::isfinite(value) ? static_cast<std::int16_t>(static_cast<int>(value)) : 0;
+        t.samples[i] =
+            std::isfinite(value) ? static_cast<std::int16_t>(static_cast<int>(value)) : 0;
     }
     // Smallest rise not above 1.0, later ones winning ties; failing that,
     // the smallest rise of all.
@@ -226,7 +224,8 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& errFile)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, SYLMOR_RENDER_EXE, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -321,7 +320,8 @@ protected:
     void Put(const std::string& name, const Bytes& bytes) const
     {
         std::ofstream out(In(name), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         ASSERT_TRUE(out.good());
     }
 
@@ -373,16 +373,16 @@ TEST_P(RenderSound, MatchesTheReferenceMix)
     EXPECT_EQ(FirstDifference(sound.samples, ReferenceMix(p, false, GetParam().frames)), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programmes, RenderSound,
-    ::testing::Values(
-        // 2.6 blocks: the last one is cut inside.
-        SoundCase{"CutBetweenBlocks", Varied, {"--seconds", "1.3"}, 57330},
-        SoundCase{"ProgrammeDurationOfOneMinute", Varied, {}, 60 * kRate},
-        SoundCase{"OddFileContent", Odd, {"--seconds=1.3"}, 57330},
-        SoundCase{"RoundedToTheNearestFrame", Varied, {"--seconds", "0.000035"}, 2},
-        SoundCase{"ZeroSeconds", Varied, {"--seconds", "0"}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Programmes, RenderSound,
+                         ::testing::Values(
+                             // 2.6 blocks: the last one is cut inside.
+                             SoundCase{"CutBetweenBlocks", Varied, {"--seconds", "1.3"}, 57330},
+                             SoundCase{"ProgrammeDurationOfOneMinute", Varied, {}, 60 * kRate},
+                             SoundCase{"OddFileContent", Odd, {"--seconds=1.3"}, 57330},
+                             SoundCase{
+                                 "RoundedToTheNearestFrame", Varied, {"--seconds", "0.000035"}, 2},
+                             SoundCase{"ZeroSeconds", Varied, {"--seconds", "0"}, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderTest, LegacyProgrammeHasTheLowerToneOnTheLeft)
 {
@@ -520,8 +520,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SecondsWithUnit", {"@in/good.syl", "@out/x.wav", "--seconds", "1.5s"}, true},
         FailureCase{"SecondsEmpty", {"@in/good.syl", "@out/x.wav", "--seconds="}, true},
         FailureCase{"SecondsWithoutValue", {"@in/good.syl", "@out/x.wav", "--seconds"}, true},
-        FailureCase{"NoArguments", {}, true},
-        FailureCase{"OnlyProgramme", {"@in/good.syl"}, true},
+        FailureCase{"NoArguments", {}, true}, FailureCase{"OnlyProgramme", {"@in/good.syl"}, true},
         FailureCase{"UnknownOption", {"@in/good.syl", "@out/x.wav", "--loud"}, true},
         FailureCase{"TooManyArguments", {"@in/good.syl", "@out/x.wav", "@out/y.wav"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -534,8 +533,8 @@ TEST_F(RenderTest, InterruptLeavesNothingBehind)
     const std::string old = "an earlier render";
     std::ofstream(Out("long.wav")) << old;
 
-    const pid_t pid = Spawn({In("p.syl").string(), Out("long.wav").string(), "--seconds", "20000"},
-                            ErrFile());
+    const pid_t pid =
+        Spawn({In("p.syl").string(), Out("long.wav").string(), "--seconds", "20000"}, ErrFile());
     ASSERT_GT(pid, 0);
     // Wait until the render has its temporary file, so the signal lands
     // while blocks are being written rather than before the handler exists.

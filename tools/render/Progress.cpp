@@ -26,8 +26,7 @@ std::string FormatTime(std::int64_t frames)
 
 Progress::Progress(std::int64_t totalFrames, bool enabled, std::FILE* out)
     : m_total(totalFrames), m_enabled(enabled), m_out(out), m_start(Clock::now())
-{
-}
+{}
 
 void Progress::Update(std::int64_t doneFrames)
 {

@@ -54,10 +54,7 @@ int MajorFormatForName(const std::string& name)
     return 0;
 }
 
-SoundFileSink::~SoundFileSink()
-{
-    Abort();
-}
+SoundFileSink::~SoundFileSink() { Abort(); }
 
 std::string SoundFileSink::Open(const std::string& output, std::int64_t frames)
 {

@@ -8,10 +8,7 @@
 
 namespace {
 
-void OnSignal(int)
-{
-    sylmor::render::g_interrupted = true;
-}
+void OnSignal(int) { sylmor::render::g_interrupted = true; }
 
 }  // namespace
 

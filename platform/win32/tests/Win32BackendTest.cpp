@@ -41,39 +41,47 @@ public:
     std::vector<Scroll> scrolls;
     bool initDone = false;
 
-    ::HWND Hwnd() const {
+    ::HWND Hwnd() const
+    {
         auto* peer = static_cast<detail::DialogPeer*>(Peer());
         return peer ? static_cast<::HWND>(peer->NativeWindow()) : nullptr;
     }
     using CDialog::DefWindowProc;
 
 protected:
-    BOOL OnInitDialog() override {
+    BOOL OnInitDialog() override
+    {
         CDialog::OnInitDialog();
-        if (onInit) onInit();
+        if (onInit)
+            onInit();
         SetTimer(kWatchdog, 10000);
         PostMessage(kRun);
         initDone = true;
         return TRUE;
     }
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
         if (msg == kRun) {
-            if (body) body(*this);
+            if (body)
+                body(*this);
             EndDialog(IDOK);
             return 0;
         }
         return CDialog::WindowProc(msg, wParam, lParam);
     }
     void OnOK() override {}  // Enter must not end the probe
-    BOOL OnCommand(UINT id, UINT code) override {
+    BOOL OnCommand(UINT id, UINT code) override
+    {
         commands.push_back({id, code});
         return CDialog::OnCommand(id, code);
     }
-    void OnSysCommand(UINT id, LPARAM lParam) override {
+    void OnSysCommand(UINT id, LPARAM lParam) override
+    {
         sysCommands.push_back(id);
         CDialog::OnSysCommand(id, lParam);
     }
-    void OnTimer(UINT id) override {
+    void OnTimer(UINT id) override
+    {
         if (id == kWatchdog) {
             ADD_FAILURE() << "the dialog was still open after ten seconds";
             EndDialog(IDCANCEL);
@@ -81,26 +89,31 @@ protected:
         }
         timers.push_back(id);
     }
-    void OnVScroll(UINT code, UINT pos, CSliderCtrl* sender) override {
+    void OnVScroll(UINT code, UINT pos, CSliderCtrl* sender) override
+    {
         scrolls.push_back({code, sender});
         CDialog::OnVScroll(code, pos, sender);
     }
-    LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
         defaults.emplace_back(msg, wParam, lParam);
         return CDialog::DefWindowProc(msg, wParam, lParam);
     }
 };
 
 // Dispatches messages until done() holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, int milliseconds = 3000) {
+bool PumpUntil(const std::function<bool()>& done, int milliseconds = 3000)
+{
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
+        if (std::chrono::steady_clock::now() > until)
+            return false;
         ::MSG msg;
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             // As the modal loop does: keys go to the dialog manager first.
             ::HWND dialog = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-            if (dialog && ::IsDialogMessageW(dialog, &msg)) continue;
+            if (dialog && ::IsDialogMessageW(dialog, &msg))
+                continue;
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
@@ -109,23 +122,27 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds = 3000) {
     return true;
 }
 
-void PumpAll() {
+void PumpAll()
+{
     PumpUntil([] { return false; }, 50);
 }
 
-int RunModal(ProbeDialog& dialog) {
+int RunModal(ProbeDialog& dialog)
+{
     const int result = dialog.DoModal();
     EXPECT_TRUE(dialog.initDone) << "the dialog never came up";
     return result;
 }
 
-std::wstring ClassOf(::HWND w) {
+std::wstring ClassOf(::HWND w)
+{
     wchar_t name[64] = {};
     ::GetClassNameW(w, name, 64);
     return name;
 }
 
-std::wstring TextOf(::HWND w) {
+std::wstring TextOf(::HWND w)
+{
     wchar_t text[256] = {};
     ::GetWindowTextW(w, text, 256);
     return text;
@@ -140,7 +157,8 @@ protected:
 // Every control of the main window, in template order, as the dialog
 // manager made it: class, place in dialog units, text and the styles the
 // window relies on; the tab order; the window's own frame.
-TEST_F(Win32Backend, MainWindowTemplateBecomesTheSystemsControls) {
+TEST_F(Win32Backend, MainWindowTemplateBecomesTheSystemsControls)
+{
     const DialogTemplate& tmpl = res::MainDialog();
     ProbeDialog dialog(tmpl);
     dialog.body = [&](ProbeDialog& d) {
@@ -154,7 +172,8 @@ TEST_F(Win32Backend, MainWindowTemplateBecomesTheSystemsControls) {
         EXPECT_FALSE(style & WS_THICKFRAME);
 
         std::vector<::HWND> children;
-        for (::HWND w = ::GetWindow(hwnd, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) children.push_back(w);
+        for (::HWND w = ::GetWindow(hwnd, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT))
+            children.push_back(w);
         ASSERT_EQ(children.size(), tmpl.controls.size());
         std::vector<int> tabStops;
         for (std::size_t i = 0; i < children.size(); ++i) {
@@ -170,20 +189,24 @@ TEST_F(Win32Backend, MainWindowTemplateBecomesTheSystemsControls) {
             ::RECT actual;
             ::GetWindowRect(w, &actual);
             ::MapWindowPoints(nullptr, hwnd, reinterpret_cast<::POINT*>(&actual), 2);
-            EXPECT_EQ(std::make_tuple(actual.left, actual.top, actual.right, actual.bottom),
-                      std::make_tuple(expected.left, expected.top, expected.right, expected.bottom));
+            EXPECT_EQ(
+                std::make_tuple(actual.left, actual.top, actual.right, actual.bottom),
+                std::make_tuple(expected.left, expected.top, expected.right, expected.bottom));
             const ::LONG s = ::GetWindowLongW(w, GWL_STYLE);
             EXPECT_EQ((s & WS_DISABLED) != 0, (c.style & ControlStyle::Disabled) != 0);
-            if (s & WS_TABSTOP) tabStops.push_back(c.id);
+            if (s & WS_TABSTOP)
+                tabStops.push_back(c.id);
             switch (c.kind) {
             case ControlKind::Trackbar:
                 EXPECT_EQ(ClassOf(w), L"msctls_trackbar32");
-                EXPECT_EQ(s & (TBS_VERT | TBS_BOTH | TBS_AUTOTICKS), TBS_VERT | TBS_BOTH | TBS_AUTOTICKS);
+                EXPECT_EQ(s & (TBS_VERT | TBS_BOTH | TBS_AUTOTICKS),
+                          TBS_VERT | TBS_BOTH | TBS_AUTOTICKS);
                 break;
             case ControlKind::Edit:
                 EXPECT_EQ(ClassOf(w), L"Edit");
                 // A dialog turns an edit's border into the sunken edge.
-                EXPECT_TRUE((s & WS_BORDER) || (::GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_CLIENTEDGE));
+                EXPECT_TRUE((s & WS_BORDER) ||
+                            (::GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_CLIENTEDGE));
                 EXPECT_TRUE(s & ES_AUTOHSCROLL || c.id == 1003);
                 break;
             case ControlKind::CheckBox:
@@ -191,15 +214,25 @@ TEST_F(Win32Backend, MainWindowTemplateBecomesTheSystemsControls) {
                 EXPECT_EQ(s & BS_TYPEMASK, BS_AUTOCHECKBOX);
                 EXPECT_EQ(TextOf(w), L"W\u0142\u0105cz");
                 break;
-            case ControlKind::GroupBox: EXPECT_EQ(s & BS_TYPEMASK, BS_GROUPBOX); break;
-            case ControlKind::DefPushButton: EXPECT_EQ(s & BS_TYPEMASK, BS_DEFPUSHBUTTON); break;
-            case ControlKind::PushButton: EXPECT_EQ(s & BS_TYPEMASK, BS_PUSHBUTTON); break;
-            case ControlKind::StaticText: EXPECT_EQ(ClassOf(w), L"Static"); break;
-            default: break;
+            case ControlKind::GroupBox:
+                EXPECT_EQ(s & BS_TYPEMASK, BS_GROUPBOX);
+                break;
+            case ControlKind::DefPushButton:
+                EXPECT_EQ(s & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+                break;
+            case ControlKind::PushButton:
+                EXPECT_EQ(s & BS_TYPEMASK, BS_PUSHBUTTON);
+                break;
+            case ControlKind::StaticText:
+                EXPECT_EQ(ClassOf(w), L"Static");
+                break;
+            default:
+                break;
             }
         }
         const ::LONG duration = ::GetWindowLongW(::GetDlgItem(hwnd, 1003), GWL_STYLE);
-        EXPECT_EQ(duration & (ES_NUMBER | ES_CENTER | ES_MULTILINE), ES_NUMBER | ES_CENTER | ES_MULTILINE);
+        EXPECT_EQ(duration & (ES_NUMBER | ES_CENTER | ES_MULTILINE),
+                  ES_NUMBER | ES_CENTER | ES_MULTILINE);
         EXPECT_TRUE(::GetWindowLongW(::GetDlgItem(hwnd, 1059), GWL_STYLE) & ES_RIGHT);
         ::HWND remaining = ::GetDlgItem(hwnd, 1082);
         EXPECT_TRUE((::GetWindowLongW(remaining, GWL_STYLE) & WS_BORDER) ||
@@ -210,11 +243,13 @@ TEST_F(Win32Backend, MainWindowTemplateBecomesTheSystemsControls) {
         // generator's box to "Koniec"; the focus starts on that box.
         std::vector<int> walked;
         ::HWND first = ::GetNextDlgTabItem(hwnd, nullptr, FALSE);
-        for (::HWND w = first; w && walked.size() < tabStops.size(); w = ::GetNextDlgTabItem(hwnd, w, FALSE))
+        for (::HWND w = first; w && walked.size() < tabStops.size();
+             w = ::GetNextDlgTabItem(hwnd, w, FALSE))
             walked.push_back(::GetDlgCtrlID(w));
         std::vector<int> enabledTabStops;
         for (int id : tabStops)
-            if (::IsWindowEnabled(::GetDlgItem(hwnd, id))) enabledTabStops.push_back(id);
+            if (::IsWindowEnabled(::GetDlgItem(hwnd, id)))
+                enabledTabStops.push_back(id);
         walked.resize(enabledTabStops.size());
         EXPECT_EQ(walked, enabledTabStops);
         EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), 1004);
@@ -225,7 +260,8 @@ TEST_F(Win32Backend, MainWindowTemplateBecomesTheSystemsControls) {
 // Frequency limits are tenths of a hertz, 200000 for 20 kHz: the trackbar
 // must hold them whole. Keys make the scroll codes, from the slider the
 // framework binds to the control.
-TEST_F(Win32Backend, TrackbarHoldsLimitsBeyondSixteenBitsAndReportsItsScrollCodes) {
+TEST_F(Win32Backend, TrackbarHoldsLimitsBeyondSixteenBitsAndReportsItsScrollCodes)
+{
     ProbeDialog dialog(res::MainDialog());
     dialog.body = [](ProbeDialog& d) {
         auto* slider = dynamic_cast<CSliderCtrl*>(d.GetDlgItem(1000));
@@ -246,8 +282,9 @@ TEST_F(Win32Backend, TrackbarHoldsLimitsBeyondSixteenBitsAndReportsItsScrollCode
             UINT code;
             std::int32_t pos;
         } keys[] = {
-            {VK_DOWN, SB_LINEDOWN, 1001}, {VK_UP, SB_LINEUP, 1000},     {VK_NEXT, SB_PAGEDOWN, 11000},
-            {VK_PRIOR, SB_PAGEUP, 1000},  {VK_END, SB_BOTTOM, 200000}, {VK_HOME, SB_TOP, 1000},
+            {VK_DOWN, SB_LINEDOWN, 1001},  {VK_UP, SB_LINEUP, 1000},
+            {VK_NEXT, SB_PAGEDOWN, 11000}, {VK_PRIOR, SB_PAGEUP, 1000},
+            {VK_END, SB_BOTTOM, 200000},   {VK_HOME, SB_TOP, 1000},
         };
         for (const auto& k : keys) {
             d.scrolls.clear();
@@ -265,7 +302,8 @@ TEST_F(Win32Backend, TrackbarHoldsLimitsBeyondSixteenBitsAndReportsItsScrollCode
 
 // The entry the program appends goes to the real system menu, after the
 // system's own; choosing it, low bits and all, reaches OnSysCommand.
-TEST_F(Win32Backend, SystemMenuCarriesTheProgramsEntry) {
+TEST_F(Win32Backend, SystemMenuCarriesTheProgramsEntry)
+{
     ProbeDialog dialog(res::MainDialog());
     dialog.onInit = [&dialog] {
         CMenu* menu = dialog.GetSystemMenu(FALSE);
@@ -284,7 +322,8 @@ TEST_F(Win32Backend, SystemMenuCarriesTheProgramsEntry) {
         EXPECT_STREQ(text, L"&O programie...");
         EXPECT_TRUE(::GetMenuState(menu, static_cast<::UINT>(n - 2), MF_BYPOSITION) & MF_SEPARATOR);
         // Opening the menu again must not add the entry twice.
-        ::SendMessageW(d.Hwnd(), WM_INITMENUPOPUP, reinterpret_cast<::WPARAM>(menu), MAKELPARAM(0, TRUE));
+        ::SendMessageW(d.Hwnd(), WM_INITMENUPOPUP, reinterpret_cast<::WPARAM>(menu),
+                       MAKELPARAM(0, TRUE));
         EXPECT_EQ(::GetMenuItemCount(menu), n);
 
         ::SendMessageW(d.Hwnd(), WM_SYSCOMMAND, 16, 0);
@@ -297,7 +336,8 @@ TEST_F(Win32Backend, SystemMenuCarriesTheProgramsEntry) {
 // The program's posts and the wave device's notifications share one queue:
 // they arrive in the order they were made, the device's with the
 // framework's handle (none for a device it does not know).
-TEST_F(Win32Backend, PostedAndDeviceMessagesArriveInOrder) {
+TEST_F(Win32Backend, PostedAndDeviceMessagesArriveInOrder)
+{
     ProbeDialog dialog(res::AboutDialog());
     dialog.body = [](ProbeDialog& d) {
         d.defaults.clear();
@@ -313,7 +353,8 @@ TEST_F(Win32Backend, PostedAndDeviceMessagesArriveInOrder) {
     EXPECT_EQ(RunModal(dialog), IDOK);
 }
 
-TEST_F(Win32Backend, TimerTicksUntilKilled) {
+TEST_F(Win32Backend, TimerTicksUntilKilled)
+{
     ProbeDialog dialog(res::AboutDialog());
     dialog.body = [](ProbeDialog& d) {
         EXPECT_EQ(d.SetTimer(7, 10), 7u);
@@ -330,12 +371,14 @@ TEST_F(Win32Backend, TimerTicksUntilKilled) {
 // An edit reports that it was left once the focus has arrived elsewhere, not
 // while it moves; while the framework moves the focus back after a refused
 // entry it does not report at all.
-TEST_F(Win32Backend, LeavingAnEditIsReportedAfterTheFocusHasMoved) {
+TEST_F(Win32Backend, LeavingAnEditIsReportedAfterTheFocusHasMoved)
+{
     ProbeDialog dialog(res::MainDialog());
     dialog.body = [](ProbeDialog& d) {
         auto killFocusOf = [&d](UINT id) {
             int n = 0;
-            for (auto [cid, code] : d.commands) n += cid == id && code == EN_KILLFOCUS;
+            for (auto [cid, code] : d.commands)
+                n += cid == id && code == EN_KILLFOCUS;
             return n;
         };
         d.GotoDlgCtrl(d.GetDlgItem(1059));
@@ -361,7 +404,8 @@ TEST_F(Win32Backend, LeavingAnEditIsReportedAfterTheFocusHasMoved) {
 // Keys as the user presses them, through the dialog manager: Enter in any
 // edit, the multi-line duration box included, is PLAY; Tab leaves that box
 // for the next tab stop that is enabled.
-TEST_F(Win32Backend, EnterInAnEditPressesTheDefaultButtonAndTabMovesOn) {
+TEST_F(Win32Backend, EnterInAnEditPressesTheDefaultButtonAndTabMovesOn)
+{
     ProbeDialog dialog(res::MainDialog());
     dialog.body = [](ProbeDialog& d) {
         auto press = [&d](int id, ::WPARAM key) {
@@ -375,7 +419,8 @@ TEST_F(Win32Backend, EnterInAnEditPressesTheDefaultButtonAndTabMovesOn) {
         };
         auto pressedPlay = [&d] {
             for (auto [id, code] : d.commands)
-                if (id == IDOK && code == BN_CLICKED) return true;
+                if (id == IDOK && code == BN_CLICKED)
+                    return true;
             return false;
         };
         for (int id : {1059, 1060, 1061, 1003}) {
@@ -392,7 +437,8 @@ TEST_F(Win32Backend, EnterInAnEditPressesTheDefaultButtonAndTabMovesOn) {
 
 // Icon 128 as the window's icons, the drag icon, and the picture drawn with
 // its transparent corners.
-TEST_F(Win32Backend, IconsComeFromTheResourceImages) {
+TEST_F(Win32Backend, IconsComeFromTheResourceImages)
+{
     ProbeDialog dialog(res::MainDialog());
     HICON icon = LoadIcon(res::IDR_MAINFRAME);
     ASSERT_NE(icon, nullptr);
@@ -421,10 +467,12 @@ TEST_F(Win32Backend, IconsComeFromTheResourceImages) {
         ::FillRect(dc, &all, brush);
         ::DeleteObject(brush);
         ASSERT_TRUE(::DrawIconEx(dc, 0, 0, native, 32, 32, 0, nullptr, DI_NORMAL));
-        for (auto [x, y] : {std::pair{0, 0}, std::pair{16, 16}, std::pair{31, 31}, std::pair{5, 16}}) {
+        for (auto [x, y] :
+             {std::pair{0, 0}, std::pair{16, 16}, std::pair{31, 31}, std::pair{5, 16}}) {
             const std::uint32_t argb = image->argb[static_cast<std::size_t>(y) * 32 + x];
-            const ::COLORREF want = (argb >> 24) == 0 ? background
-                                                      : RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+            const ::COLORREF want = (argb >> 24) == 0
+                                        ? background
+                                        : RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
             EXPECT_EQ(::GetPixel(dc, x, y), want) << "pixel " << x << "," << y;
         }
     }

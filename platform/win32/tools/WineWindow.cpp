@@ -7,6 +7,7 @@
 //   wine-window wait CAPTION SECONDS    exit 0 once the window exists
 //   wine-window text CAPTION ID         prints a control's text (UTF-8)
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <cstdio>
@@ -16,7 +17,8 @@
 namespace {
 
 // The caption as typed: argv is in the ANSI code page, which need not hold it.
-std::wstring WideArgument(int index) {
+std::wstring WideArgument(int index)
+{
     int count = 0;
     LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
     std::wstring arg = args && index < count ? args[index] : L"";
@@ -26,7 +28,8 @@ std::wstring WideArgument(int index) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 3) {
         std::fprintf(stderr, "usage: wine-window rect|post|wait CAPTION ...\n");
         return 2;
@@ -36,7 +39,8 @@ int main(int argc, char** argv) {
     if (command == "wait" && argc == 4) {
         const DWORD until = GetTickCount() + static_cast<DWORD>(std::atoi(argv[3]) * 1000);
         while (!FindWindowW(nullptr, caption.c_str())) {
-            if (static_cast<LONG>(GetTickCount() - until) >= 0) return 1;
+            if (static_cast<LONG>(GetTickCount() - until) >= 0)
+                return 1;
             Sleep(100);
         }
         return 0;

@@ -1,3 +1,3 @@
 // Planted for the boundary check: it must refuse this.
-#include <cstdint>
 #include <mmsystem.h>
+#include <cstdint>
