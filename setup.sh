@@ -20,6 +20,7 @@ if [ "$mode" = test ]; then
     packages+=(
         googletest libgtest-dev libgmock-dev libbenchmark-dev
         sox pulseaudio pulseaudio-utils xvfb xauth xdotool imagemagick
+        clang-format
     )
 fi
 
@@ -51,6 +52,10 @@ if [ "$mode" = run ]; then
     fi
     exec build/tools/sylmor-render --help
 fi
+
+# One style for every tracked source; a file clang-format would change fails.
+echo "== formatting (clang-format)"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 # The core once more with the address and undefined-behaviour sanitizers:
 # file contents and slider values come from outside.
