@@ -511,7 +511,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OutputIsAFolder", {"@in/good.syl", "@out/folder.wav"}, false},
         FailureCase{"UnknownExtension", {"@in/good.syl", "@out/x.xyz"}, false},
         FailureCase{"NoExtension", {"@in/good.syl", "@out/x"}, false},
-        FailureCase{"FormatWithoutPcm", {"@in/good.syl", "@out/x.ogg"}, false},
+        FailureCase{"FormatNotWritable", {"@in/good.syl", "@out/x.xi"}, false},
         FailureCase{"TooLongForWav", {"@in/good.syl", "@out/x.wav", "--seconds", "100000"}, false},
         FailureCase{"NegativeSeconds", {"@in/good.syl", "@out/x.wav", "--seconds", "-1"}, true},
         FailureCase{"SecondsNotANumber", {"@in/good.syl", "@out/x.wav", "--seconds", "abc"}, true},

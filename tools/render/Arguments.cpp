@@ -1,39 +1,80 @@
 #include "render/Arguments.h"
 
+#include <sndfile.h>
+
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
+#include "render/StreamOutput.h"
 #include "state/ToneState.h"
+
+#ifndef SYLMOR_VERSION
+#error "the build passes the project's version as SYLMOR_VERSION"
+#endif
 
 namespace sylmor::render {
 
 const char kUsage[] =
-    "usage: sylmor-render PROGRAMME.syl OUTPUT [--seconds S]\n"
+    "usage: sylmor-render PROGRAMME.syl OUTPUT [--seconds S] [--format NAME] [--quality Q]\n"
+    "       sylmor-render --help | --version\n"
     "Renders a programme to an audio file (44100 Hz, 16-bit stereo), exactly as\n"
-    "PLAY plays it. The format follows OUTPUT's extension (.wav, .flac, .w64,\n"
-    ".rf64, .aiff, ...). Without --seconds the programme's playing time is used.\n";
+    "PLAY plays it. The format follows OUTPUT's extension (.wav, .flac, .ogg, .opus,\n"
+    ".mp3, ...) unless --format names it. Without --seconds the programme's playing\n"
+    "time is used. '-' as PROGRAMME reads standard input; '-' as OUTPUT writes\n"
+    "standard output and needs --format.\n";
 
 namespace {
 
 // Long enough for any playing time the window accepts, with room to spare.
 constexpr double kMaxSeconds = 1e9;
 
-std::string ParseSeconds(std::string_view text, std::int64_t& frames)
+// A whole string as a finite number, or nothing.
+std::optional<double> ParseNumber(std::string_view text)
 {
     const std::string copy(text);
     char* end = nullptr;
     errno = 0;
-    const double seconds = std::strtod(copy.c_str(), &end);
+    const double value = std::strtod(copy.c_str(), &end);
     if (copy.empty() || end != copy.c_str() + copy.size() || errno == ERANGE ||
-        !std::isfinite(seconds) || seconds < 0.0 || seconds > kMaxSeconds)
-        return "--seconds needs a number of seconds from 0 to 1e9, not '" + copy + "'";
-    frames = std::llround(seconds * kSampleRate);
+        !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::string ParseSeconds(std::string_view text, std::int64_t& frames)
+{
+    const auto seconds = ParseNumber(text);
+    if (!seconds || *seconds < 0.0 || *seconds > kMaxSeconds)
+        return "--seconds needs a number of seconds from 0 to 1e9, not '" + std::string(text) + "'";
+    frames = std::llround(*seconds * kSampleRate);
     return {};
 }
 
 }  // namespace
+
+std::string HelpText()
+{
+    const char quality[] =
+        "\n--quality Q, from 0 to 1, is libsndfile's encoding quality: higher gives a\n"
+        "larger file, better sound from the lossy formats and faster FLAC. Each\n"
+        "format's default is in brackets; FLAC's is libsndfile's compression level 5.\n";
+    char statuses[300];
+    std::snprintf(statuses, sizeof statuses,
+                  "\nExit status: 0 written, 1 failed, 2 bad command line, 130 interrupted, %d\n"
+                  "standard output closed by its reader. A failed render leaves no file.\n",
+                  kOutputClosedStatus);
+    return std::string(kUsage) + quality +
+           "\nFormats this libsndfile writes (name for --format, extension):\n" +
+           DescribeFormats() + statuses;
+}
+
+std::string VersionText()
+{
+    return std::string("sylmor-render ") + SYLMOR_VERSION + " (" + sf_version_string() + ")";
+}
 
 std::string ParseArguments(int argc, const char* const* argv, Arguments& out)
 {
@@ -41,21 +82,49 @@ std::string ParseArguments(int argc, const char* const* argv, Arguments& out)
     int positional = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        // "--name value" or "--name=value".
+        std::string_view value;
+        const auto option = [&](std::string_view name, std::string& error) {
+            if (arg == name) {
+                if (i + 1 >= argc) {
+                    error = std::string(name) + " needs a value";
+                    return true;
+                }
+                value = argv[++i];
+                return true;
+            }
+            if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+                value = arg.substr(name.size() + 1);
+                return true;
+            }
+            return false;
+        };
+        std::string error;
         if (arg == "-h" || arg == "--help") {
             args.help = true;
-        } else if (arg == "--seconds" || arg.starts_with("--seconds=")) {
-            std::string_view value;
-            if (arg == "--seconds") {
-                if (i + 1 >= argc)
-                    return "--seconds needs a value";
-                value = argv[++i];
-            } else {
-                value = arg.substr(10);
-            }
-            std::int64_t frames = 0;
-            if (auto error = ParseSeconds(value, frames); !error.empty())
+        } else if (arg == "--version") {
+            args.version = true;
+        } else if (option("--seconds", error)) {
+            if (!error.empty())
                 return error;
+            std::int64_t frames = 0;
+            if (auto bad = ParseSeconds(value, frames); !bad.empty())
+                return bad;
             args.frames = frames;
+        } else if (option("--format", error)) {
+            if (!error.empty())
+                return error;
+            args.format = FindFormat(value);
+            if (!args.format)
+                return "no format is called '" + std::string(value) +
+                       "' (sylmor-render --help lists them)";
+        } else if (option("--quality", error)) {
+            if (!error.empty())
+                return error;
+            const auto quality = ParseNumber(value);
+            if (!quality || *quality < 0.0 || *quality > 1.0)
+                return "--quality needs a number from 0 to 1, not '" + std::string(value) + "'";
+            args.quality = quality;
         } else if (arg.size() > 1 && arg[0] == '-') {
             return "unknown option '" + std::string(arg) + "'";
         } else if (positional == 0) {
@@ -68,9 +137,13 @@ std::string ParseArguments(int argc, const char* const* argv, Arguments& out)
             return "too many arguments";
         }
     }
-    if (!args.help && positional < 2)
-        return positional == 0 ? "a programme file and an output file are needed"
-                               : "an output file is needed";
+    if (!args.help && !args.version) {
+        if (positional < 2)
+            return positional == 0 ? "a programme file and an output file are needed"
+                                   : "an output file is needed";
+        if (args.output == kStandardStream && !args.format)
+            return "writing to standard output needs --format";
+    }
     out = args;
     return {};
 }

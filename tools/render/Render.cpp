@@ -1,13 +1,16 @@
 #include "render/Render.h"
 
-#include <algorithm>
+#include <unistd.h>
+
+#include <sstream>
 #include <string>
 
-#include "engine/BlockStream.h"
 #include "engine/ToneEngine.h"
 #include "files/ProgrammeFile.h"
 #include "render/Progress.h"
+#include "render/RenderLoop.h"
 #include "render/SoundFileSink.h"
+#include "render/StreamOutput.h"
 
 namespace sylmor::render {
 
@@ -35,6 +38,24 @@ int Fail(std::FILE* err, const std::string& message)
     return 1;
 }
 
+// A programme from standard input reads as the same bytes from a file would.
+// Nothing after the first 300 bytes counts, and only whether there are
+// exactly 288 tells a legacy programme, so the rest is not waited for.
+FileStatus LoadProgrammeFromStandardInput(ToneState& state)
+{
+    std::string bytes(static_cast<std::size_t>(kProgrammeBytes) + 1, '\0');
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), stdin);
+    if (got < bytes.size() && std::ferror(stdin))
+        return FileStatus::CannotOpen;
+    bytes.resize(got);
+    std::istringstream in(bytes);
+    ProgrammeRecord record;
+    const FileStatus status = ReadProgramme(in, record);
+    if (status == FileStatus::Ok)
+        ApplyProgramme(record, state);
+    return status;
+}
+
 }  // namespace
 
 int Render(const Arguments& args, std::FILE* err, bool showProgress)
@@ -44,40 +65,59 @@ int Render(const Arguments& args, std::FILE* err, bool showProgress)
     ToneEngine engine;
     engine.ApplyBuiltInDefaults();
     engine.m_duration = 30;
-    if (const FileStatus status = LoadProgrammeFile(args.programme, engine);
+    const bool fromStdin = args.programme == kStandardStream;
+    if (const FileStatus status = fromStdin ? LoadProgrammeFromStandardInput(engine)
+                                            : LoadProgrammeFile(args.programme, engine);
         status != FileStatus::Ok)
-        return Fail(err, args.programme + ": " + DescribeLoadFailure(status));
+        return Fail(err, (fromStdin ? std::string("standard input") : args.programme) + ": " +
+                             DescribeLoadFailure(status));
 
     const std::int64_t total =
         args.frames ? *args.frames : std::int64_t{engine.m_duration} * 60 * kSampleRate;
 
-    SoundFileSink sink;
-    if (const auto error = sink.Open(args.output, total); !error.empty())
+    const bool toStdout = args.output == kStandardStream;
+    Encoding encoding;
+    encoding.format = args.format ? args.format : FormatForFileName(args.output);
+    if (!encoding.format)
+        return Fail(err, "cannot tell the audio format from the name '" + args.output +
+                             "' (use .wav, .flac, .ogg, .opus, .mp3, ... or --format)");
+    encoding.quality = args.quality;
+    encoding.stream = toStdout && StreamOutput::IsPipe(STDOUT_FILENO);
+    if (const auto error = CheckQuality(encoding); !error.empty())
         return Fail(err, error);
 
-    BlockStream stream(engine);
-    if (!stream.Start())
-        return Fail(err, "not enough memory for the wavetables");
+    SoundFileSink file;
+    StreamOutput stream(STDOUT_FILENO);
+    FrameSink& sink = toStdout ? static_cast<FrameSink&>(stream) : file;
+    if (const auto error =
+            toStdout ? stream.Open(encoding, total) : file.Open(args.output, total, encoding);
+        !error.empty())
+        return Fail(err, error);
 
     Progress progress(total, showProgress, err);
-    for (std::int64_t done = 0; done < total;) {
-        if (g_interrupted) {
-            sink.Abort();
-            progress.Abandon();
-            std::fprintf(err, "sylmor-render: interrupted; no output written\n");
-            return 130;
-        }
-        const std::int16_t* block = stream.Next();
-        const std::int64_t count = std::min<std::int64_t>(kBlockFrames, total - done);
-        if (const auto error = sink.Write(block, count); !error.empty())
-            return Fail(err, error);
-        done += count;
+    const RenderOutcome outcome = RenderProgramme(engine, total, sink, [&](std::int64_t done) {
         progress.Update(done);
+        return !g_interrupted && !g_outputClosed;
+    });
+    // The reader has all it wanted; a message would only be noise.
+    if (g_outputClosed) {
+        progress.Abandon();
+        return kOutputClosedStatus;
     }
-    progress.Finish();
-    if (const auto error = sink.Commit(); !error.empty())
-        return Fail(err, error);
-    return 0;
+    switch (outcome.end) {
+    case RenderOutcome::Done:
+        progress.Finish();
+        return 0;
+    case RenderOutcome::Stopped:
+        progress.Abandon();
+        std::fprintf(err, toStdout ? "sylmor-render: interrupted\n"
+                                   : "sylmor-render: interrupted; no output written\n");
+        return 130;
+    case RenderOutcome::Failed:
+        break;
+    }
+    progress.Abandon();
+    return Fail(err, outcome.error);
 }
 
 }  // namespace sylmor::render

@@ -2,8 +2,6 @@
 
 #include <sndfile.h>
 
-#include <algorithm>
-#include <cctype>
 #include <system_error>
 
 #include "files/FileAccess.h"
@@ -15,13 +13,6 @@ namespace sylmor::render {
 
 namespace {
 
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // Formats whose headers count the data in 32 bits.
 bool HasFourGigabyteLimit(int major)
 {
@@ -31,44 +22,17 @@ bool HasFourGigabyteLimit(int major)
 
 }  // namespace
 
-int MajorFormatForName(const std::string& name)
-{
-    const std::string extension = Lower(fs::path(name).extension().string());
-    if (extension.size() < 2)
-        return 0;
-    const std::string wanted = extension.substr(1);
-    if (wanted == "aif")
-        return SF_FORMAT_AIFF;
-    // libsndfile knows its own formats' usual extensions; asking it keeps the
-    // list in step with the library that is installed.
-    int count = 0;
-    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
-    for (int i = 0; i < count; ++i) {
-        SF_FORMAT_INFO info{};
-        info.format = i;
-        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info) != 0)
-            continue;
-        if (info.extension && Lower(info.extension) == wanted)
-            return info.format & SF_FORMAT_TYPEMASK;
-    }
-    return 0;
-}
-
 SoundFileSink::~SoundFileSink() { Abort(); }
 
-std::string SoundFileSink::Open(const std::string& output, std::int64_t frames)
+std::string SoundFileSink::Open(const std::string& output, std::int64_t frames,
+                                const Encoding& encoding)
 {
-    const int major = MajorFormatForName(output);
-    if (major == 0)
-        return "cannot tell the audio format from the name '" + output +
-               "' (use .wav, .flac, .w64, .rf64, .aiff, ...)";
+    const OutputFormat& format = *encoding.format;
     SF_INFO info{};
-    info.samplerate = kSampleRate;
+    info.samplerate = format.sampleRate;
     info.channels = 2;
-    info.format = major | SF_FORMAT_PCM_16;
-    if (!sf_format_check(&info))
-        return "the format of '" + output + "' cannot hold 16-bit PCM";
-    if (HasFourGigabyteLimit(major) && frames * 4 > 0xFFFFFFFFLL - 4096)
+    info.format = format.SoundFileFormat();
+    if (HasFourGigabyteLimit(format.major) && frames * 4 > 0xFFFFFFFFLL - 4096)
         return "the output is too long for this format's 4 GiB limit (use .w64, .rf64 or .flac)";
 
     m_target = PathFromUtf8(output);
@@ -76,24 +40,34 @@ std::string SoundFileSink::Open(const std::string& output, std::int64_t frames)
     if (fs::is_directory(m_target, ec))
         return "'" + output + "' is a folder";
     m_temporary = TemporaryBeside(m_target);
+#ifdef _WIN32
+    m_file = sf_wchar_open(m_temporary.c_str(), SFM_WRITE, &info);  // the path is UTF-16 there
+#else
     m_file = sf_open(m_temporary.c_str(), SFM_WRITE, &info);
+#endif
     if (!m_file) {
         const std::string reason = sf_strerror(nullptr);
         m_temporary.clear();
         return "cannot write '" + output + "': " + reason;
     }
-    return {};
+    if (auto error = ApplyEncoding(m_file, encoding); !error.empty())
+        return error;
+    return m_encoder.Start(format);
 }
 
 std::string SoundFileSink::Write(const std::int16_t* frames, std::int64_t count)
 {
-    if (sf_writef_short(m_file, frames, count) != count)
-        return "cannot write '" + m_target.string() + "': " + sf_strerror(m_file);
+    if (auto error = m_encoder.Write(m_file, frames, count); !error.empty())
+        return "cannot write '" + m_target.string() + "': " + error;
     return {};
 }
 
 std::string SoundFileSink::Commit()
 {
+    if (auto error = m_encoder.Finish(m_file); !error.empty()) {
+        Abort();
+        return "cannot write '" + m_target.string() + "': " + error;
+    }
     const int closed = sf_close(m_file);
     m_file = nullptr;
     if (closed != 0) {

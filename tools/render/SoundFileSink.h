@@ -6,34 +6,36 @@
 #include <filesystem>
 #include <string>
 
+#include "render/Formats.h"
+#include "render/FrameEncoder.h"
+#include "render/RenderLoop.h"
+
 struct sf_private_tag;
 
 namespace sylmor::render {
 
-class SoundFileSink {
+class SoundFileSink : public FrameSink {
 public:
     SoundFileSink() = default;
-    ~SoundFileSink();  // an uncommitted file is removed
+    ~SoundFileSink() override;  // an uncommitted file is removed
     SoundFileSink(const SoundFileSink&) = delete;
     SoundFileSink& operator=(const SoundFileSink&) = delete;
 
-    // 44100 Hz, 16-bit stereo in the format OUTPUT's extension names.
+    // The mixer's 44100 Hz, 16-bit stereo in the encoding's format.
     // Empty on success, else why not.
-    std::string Open(const std::string& output, std::int64_t frames);
+    std::string Open(const std::string& output, std::int64_t frames, const Encoding& encoding);
     // Empty on success, else why not.
-    std::string Write(const std::int16_t* frames, std::int64_t count);
+    std::string Write(const std::int16_t* frames, std::int64_t count) override;
     // Closes the file and moves it into place. Empty on success.
-    std::string Commit();
+    std::string Commit() override;
     // Closes and removes the temporary file.
-    void Abort();
+    void Abort() override;
 
 private:
     sf_private_tag* m_file = nullptr;
     std::filesystem::path m_temporary;
     std::filesystem::path m_target;
+    FrameEncoder m_encoder;
 };
-
-// The libsndfile major format for a file name's extension, or 0.
-int MajorFormatForName(const std::string& name);
 
 }  // namespace sylmor::render

@@ -1,0 +1,41 @@
+// How the mixer's 16-bit frames reach an open libsndfile file. Lossless
+// formats take them as they are. Lossy encoders get them as float, each
+// sample x as x / 32768 exactly (libsndfile 1.2.0 writes broken MP3 from
+// 16-bit frames); an encoder that takes another rate than the mixer's
+// (Opus: 48000 Hz) gets them resampled by libsoxr.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/Formats.h"
+
+namespace sylmor::render {
+
+class FrameEncoder {
+public:
+    FrameEncoder();
+    ~FrameEncoder();
+    FrameEncoder(const FrameEncoder&) = delete;
+    FrameEncoder& operator=(const FrameEncoder&) = delete;
+
+    // Empty on success, else why the frames cannot be prepared.
+    std::string Start(const OutputFormat& format);
+    // Frames at the mixer's rate; empty on success, else libsndfile's or the
+    // resampler's complaint.
+    std::string Write(sf_private_tag* file, const std::int16_t* frames, std::int64_t count);
+    // What the resampler still holds, at the end of the sound.
+    std::string Finish(sf_private_tag* file);
+
+private:
+    std::string WriteFloat(sf_private_tag* file, const float* frames, std::int64_t count);
+
+    struct Resampler;
+    const OutputFormat* m_format = nullptr;
+    std::unique_ptr<Resampler> m_resampler;
+    std::vector<float> m_float;
+};
+
+}  // namespace sylmor::render

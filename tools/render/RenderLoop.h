@@ -1,0 +1,38 @@
+// The one loop that turns a programme into sound for a file, a pipe or the
+// window's export: PLAY's block stream into a sink, block after block.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace sylmor {
+class ToneEngine;
+}
+
+namespace sylmor::render {
+
+// Where the frames go: a file that appears only when complete, or a stream.
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    // Empty on success, else why not.
+    virtual std::string Write(const std::int16_t* frames, std::int64_t count) = 0;
+    // Ends the output; empty on success.
+    virtual std::string Commit() = 0;
+    // Throws away what has been written, as far as the output allows.
+    virtual void Abort() = 0;
+};
+
+struct RenderOutcome {
+    enum End { Done, Failed, Stopped } end = Done;
+    std::string error;  // for Failed
+};
+
+// Renders `frames` frames of what the engine holds, as PLAY would play it,
+// into an open sink and commits it. `proceed` is asked before every block,
+// with the frames written so far; false stops the render and aborts the sink.
+RenderOutcome RenderProgramme(ToneEngine& engine, std::int64_t frames, FrameSink& sink,
+                              const std::function<bool(std::int64_t done)>& proceed);
+
+}  // namespace sylmor::render
