@@ -13,7 +13,7 @@ esac
 
 packages=(
     build-essential cmake pkg-config
-    libsndfile1-dev
+    libsndfile1-dev libsoxr-dev libflac-dev
     qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins fonts-dejavu-core
 )
 if [ "$mode" = test ]; then

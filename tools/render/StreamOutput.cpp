@@ -32,6 +32,28 @@ unsigned FlacLevel(const Encoding& encoding)
     return static_cast<unsigned>(std::lround((1.0 - *encoding.quality) * 8.0));
 }
 
+// Whether libsndfile takes the format over a pipe, asked of a pipe of our
+// own: refusing some formats, it has written part of their header first,
+// which the reader of the real one would take for sound.
+std::string RefusalOverAPipe(const OutputFormat& format)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return std::string("no pipe to try the format on: ") + std::strerror(errno);
+    SF_INFO info{};
+    info.samplerate = format.sampleRate;
+    info.channels = 2;
+    info.format = format.SoundFileFormat();
+    // A header is far smaller than what a pipe holds, so nothing waits for a reader.
+    SNDFILE* file = sf_open_fd(ends[1], SFM_WRITE, &info, SF_FALSE);
+    std::string refusal = file ? std::string() : sf_strerror(nullptr);
+    if (file)
+        sf_close(file);
+    ::close(ends[1]);
+    ::close(ends[0]);
+    return refusal;
+}
+
 }  // namespace
 
 // A FLAC stream written front to back: the length is in its header from the
@@ -109,6 +131,9 @@ std::string StreamOutput::Open(const Encoding& encoding, std::int64_t frames)
         return {};
     }
 
+    if (encoding.stream)
+        if (const std::string refusal = RefusalOverAPipe(format); !refusal.empty())
+            return format.description + " cannot go to standard output: " + refusal;
     SF_INFO info{};
     info.samplerate = format.sampleRate;
     info.channels = 2;
