@@ -18,6 +18,7 @@ enum class ControlKind {
     Edit,
     Trackbar,
     Icon,
+    ProgressBar,
     Dialog,  // a dialog window itself, never in a template
 };
 

@@ -23,6 +23,8 @@ ScopedServices::ScopedServices(const Services& replacement) : m_saved(CurrentSer
         s.fileDialog = replacement.fileDialog;
     if (replacement.waveOut)
         s.waveOut = replacement.waveOut;
+    if (replacement.threads)
+        s.threads = replacement.threads;
 }
 
 ScopedServices::~ScopedServices() { CurrentServices() = m_saved; }

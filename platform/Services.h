@@ -11,6 +11,7 @@ namespace sylmor::platform {
 class CWnd;
 class IFileDialogService;  // platform/FileDialog.h
 class IWaveOutService;     // platform/WaveOut.h
+class IThreadService;      // platform/WorkerThread.h
 
 class IMessageBoxService {
 public:
@@ -45,6 +46,7 @@ struct Services {
     ITimerService* timers = nullptr;
     IFileDialogService* fileDialog = nullptr;
     IWaveOutService* waveOut = nullptr;
+    IThreadService* threads = nullptr;
 };
 
 // The services in force: the backend's real ones unless replaced.

@@ -48,6 +48,7 @@ constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_VSCROLL = 0x0115;
 constexpr UINT WM_USER = 0x0400;
+constexpr UINT WM_APP = 0x8000;  // the program's own messages start here
 constexpr UINT MM_WOM_OPEN = 0x3BB;
 constexpr UINT MM_WOM_CLOSE = 0x3BC;
 constexpr UINT MM_WOM_DONE = 0x3BD;

@@ -24,7 +24,8 @@ Services BackendServices()
     static qt::TimerService timers;
     static qt::FileDialogService fileDialog;
     static qt::WaveOutService waveOut;
-    return {&messageBox, &beep, &timers, &fileDialog, &waveOut};
+    static qt::ThreadService threads;
+    return {&messageBox, &beep, &timers, &fileDialog, &waveOut, &threads};
 }
 
 int RunBackendApplication(int argc, char** argv, bool (*body)(void*), void* context)

@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 #include "platform/qt/QtSupport.h"
 #include "platform/qt/QtTrackbar.h"
@@ -152,6 +154,7 @@ Qt::FocusPolicy FocusPolicyFor(const ControlTemplate& t)
     case ControlKind::GroupBox:
     case ControlKind::StaticText:
     case ControlKind::Icon:
+    case ControlKind::ProgressBar:
         return Qt::NoFocus;
     default:
         return (t.style & ControlStyle::TabStop) ? Qt::StrongFocus : Qt::ClickFocus;
@@ -305,6 +308,13 @@ std::unique_ptr<ControlPeer> CreateControl(const ControlTemplate& t, QWidget* pa
         widget = MakeIcon(t, parent);
         peer = std::make_unique<ControlPeer>(t, widget);
         break;
+    case ControlKind::ProgressBar: {
+        auto* bar = new QProgressBar(parent);
+        bar->setTextVisible(false);  // as the system's bar: the filling says it all
+        widget = bar;
+        peer = std::make_unique<ProgressPeer>(t, widget);
+        break;
+    }
     case ControlKind::Trackbar:
         return CreateTrackbar(t, parent, notify);
     case ControlKind::Dialog:
@@ -316,6 +326,24 @@ std::unique_ptr<ControlPeer> CreateControl(const ControlTemplate& t, QWidget* pa
     if (t.style & ControlStyle::Disabled)
         widget->setEnabled(false);
     return peer;
+}
+
+void ProgressPeer::SetRange(std::int32_t lower, std::int32_t upper)
+{
+    if (auto* bar = qobject_cast<QProgressBar*>(m_widget))
+        bar->setRange(lower, upper);
+}
+
+void ProgressPeer::SetPos(std::int32_t position)
+{
+    if (auto* bar = qobject_cast<QProgressBar*>(m_widget))
+        bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+}
+
+std::int32_t ProgressPeer::GetPos() const
+{
+    auto* bar = qobject_cast<QProgressBar*>(m_widget);
+    return bar ? bar->value() : 0;
 }
 
 void GroupRadioButtons(const DialogTemplate& tmpl, const std::vector<ControlPeer*>& controls)

@@ -63,6 +63,14 @@ private:
     bool m_noPrefix;
 };
 
+class ProgressPeer : public ControlPeer {
+public:
+    ProgressPeer(const ControlTemplate& tmpl, QWidget* widget) : ControlPeer(tmpl, widget) {}
+    void SetRange(std::int32_t lower, std::int32_t upper) override;
+    void SetPos(std::int32_t position) override;
+    std::int32_t GetPos() const override;
+};
+
 // A one-line static whose text is wider than its rectangle grows to show it
 // whole: the layout was made for a narrower font than the one installed here.
 // Wider statics and other widgets are left as they are.

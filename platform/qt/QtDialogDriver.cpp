@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
@@ -117,6 +118,17 @@ int DialogDriver::SliderPageStep(int id) const
 {
     auto* s = qobject_cast<QSlider*>(ControlWidget(m_peer, id));
     return s ? s->pageStep() : 0;
+}
+
+int DialogDriver::ProgressPos(int id) const
+{
+    auto* bar = qobject_cast<QProgressBar*>(ControlWidget(m_peer, id));
+    return bar ? bar->value() : 0;
+}
+int DialogDriver::ProgressMaximum(int id) const
+{
+    auto* bar = qobject_cast<QProgressBar*>(ControlWidget(m_peer, id));
+    return bar ? bar->maximum() : 0;
 }
 
 PixelRect DialogDriver::Geometry(int id) const

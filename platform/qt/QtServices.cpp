@@ -106,4 +106,13 @@ void TimerService::KillAllTimers(CWnd* target)
     }
 }
 
+void ThreadService::PostToUiThread(std::function<void()> task)
+{
+    // A queued call from another thread is posted to the application's
+    // event queue, which every modal loop runs.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
+}
+
 }  // namespace sylmor::platform::qt

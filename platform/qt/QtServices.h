@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/Services.h"
+#include "platform/WorkerThread.h"
 
 namespace sylmor::platform::qt {
 
@@ -31,6 +32,12 @@ private:
     // A timer may be killed from its own tick, so it is deleted later.
     static void Discard(QTimer* timer);
     std::map<std::pair<CWnd*, UINT>, QTimer*> m_timers;
+};
+
+// Tasks for the user-interface thread as queued calls on the application.
+class ThreadService : public IThreadService {
+public:
+    void PostToUiThread(std::function<void()> task) override;
 };
 
 }  // namespace sylmor::platform::qt

@@ -36,6 +36,9 @@ public:
     int SliderMinimum(int id) const;
     int SliderMaximum(int id) const;
     int SliderPageStep(int id) const;
+    // A progress bar's position and upper limit.
+    int ProgressPos(int id) const;
+    int ProgressMaximum(int id) const;
     PixelRect Geometry(int id) const;  // in the dialog's client area
     int ClientWidth() const;
     int ClientHeight() const;

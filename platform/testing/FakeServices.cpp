@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Wnd.h"
+#include "platform/detail/Backend.h"
 
 namespace sylmor::platform::testing {
 
@@ -71,6 +72,20 @@ int FakeTimers::FireTimes(CWnd* target, UINT id, int n)
     while (fired < n && Fire(target, id))
         ++fired;
     return fired;
+}
+
+bool FakeThreads::StartThread(std::thread& thread, std::function<void()> body)
+{
+    if (failStart)
+        return false;
+    ++started;
+    return detail::BackendServices().threads->StartThread(thread, std::move(body));
+}
+
+void FakeThreads::PostToUiThread(std::function<void()> task)
+{
+    // The real way back: the tasks have to run in the modal loops under test.
+    detail::BackendServices().threads->PostToUiThread(std::move(task));
 }
 
 }  // namespace sylmor::platform::testing

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Services.h"
+#include "platform/WorkerThread.h"
 #include "platform/testing/FakeFileDialog.h"
 #include "platform/testing/FakeWaveOut.h"
 
@@ -61,14 +62,27 @@ public:
     int killCalls = 0;
 };
 
+// Threads as the backend runs them, except that starting one can be made to
+// fail as an exhausted system would.
+class FakeThreads : public IThreadService {
+public:
+    bool StartThread(std::thread& thread, std::function<void()> body) override;
+    void PostToUiThread(std::function<void()> task) override;
+
+    bool failStart = false;
+    int started = 0;
+};
+
 class FakeServices {
 public:
-    FakeServices() : m_scope(Services{&messageBox, &beep, &timers, &fileDialog, &waveOut}) {}
+    FakeServices() : m_scope(Services{&messageBox, &beep, &timers, &fileDialog, &waveOut, &threads})
+    {}
     FakeMessageBox messageBox;
     FakeBeep beep;
     FakeTimers timers;
     FakeFileDialog fileDialog;
     FakeWaveOut waveOut;
+    FakeThreads threads;
 
 private:
     ScopedServices m_scope;

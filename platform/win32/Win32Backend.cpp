@@ -17,7 +17,8 @@ Services BackendServices()
     static win32::BeepService beep;
     static win32::TimerService timers;
     static win32::FileDialogService fileDialog;
-    return {&messageBox, &beep, &timers, &fileDialog, &win32::TheWaveOutService()};
+    static win32::ThreadService threads;
+    return {&messageBox, &beep, &timers, &fileDialog, &win32::TheWaveOutService(), &threads};
 }
 
 int RunBackendApplication(int, char**, bool (*body)(void*), void* context)

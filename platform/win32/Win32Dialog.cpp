@@ -86,6 +86,8 @@ void ControlPeerImpl::ScrollCaret()
 // No redraw until the position is set.
 void ControlPeerImpl::SetRange(std::int32_t lower, std::int32_t upper)
 {
+    if (m_kind == ControlKind::ProgressBar)
+        Send(PBM_SETRANGE32, static_cast<::WPARAM>(lower), upper);
     if (m_kind != ControlKind::Trackbar)
         return;
     Send(TBM_SETRANGEMIN, FALSE, lower);
@@ -108,10 +110,14 @@ void ControlPeerImpl::SetPos(std::int32_t position)
 {
     if (m_kind == ControlKind::Trackbar)
         Send(TBM_SETPOS, TRUE, position);
+    else if (m_kind == ControlKind::ProgressBar)
+        Send(PBM_SETPOS, static_cast<::WPARAM>(position), 0);
 }
 
 std::int32_t ControlPeerImpl::GetPos() const
 {
+    if (m_kind == ControlKind::ProgressBar)
+        return static_cast<std::int32_t>(Send(PBM_GETPOS));
     return m_kind == ControlKind::Trackbar ? static_cast<std::int32_t>(Send(TBM_GETPOS)) : 0;
 }
 
@@ -162,9 +168,10 @@ int DialogPeerImpl::RunModal()
 {
     if (m_ended || m_destroyed)
         return m_result;
-    // The trackbar class lives in the common controls library.
+    // The trackbar and progress classes live in the common controls library.
     static const bool registered = [] {
-        ::INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+        ::INITCOMMONCONTROLSEX controls{
+            sizeof controls, ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
         return ::InitCommonControlsEx(&controls) != FALSE;
     }();
     (void)registered;

@@ -105,6 +105,79 @@ bool FileDialogService::Run(OPENFILENAME& ofn, bool save)
     return detail::TakeChosenName(ofn, Narrow(name.data()), m_error);
 }
 
+// --- worker threads ---
+
+namespace {
+constexpr ::UINT kRunTasks = WM_APP + 0x5354;
+constexpr wchar_t kTaskWindowClass[] = L"SylmorTasks";
+}  // namespace
+
+ThreadService::~ThreadService()
+{
+    if (m_window)
+        ::DestroyWindow(m_window);
+}
+
+bool ThreadService::EnsureWindow()
+{
+    if (m_window)
+        return true;
+    ::HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    ::WNDCLASSW wc{};
+    wc.lpfnWndProc = &ThreadService::WindowProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = kTaskWindowClass;
+    ::RegisterClassW(&wc);  // fails harmlessly when registered already
+    m_window = ::CreateWindowExW(0, kTaskWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 instance, nullptr);
+    if (!m_window)
+        return false;
+    ::SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<::LONG_PTR>(this));
+    return true;
+}
+
+bool ThreadService::StartThread(std::thread& thread, std::function<void()> body)
+{
+    return EnsureWindow() && IThreadService::StartThread(thread, std::move(body));
+}
+
+void ThreadService::PostToUiThread(std::function<void()> task)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_tasks.push_back(std::move(task));
+    }
+    // One ring runs every task queued by then; a ring the queue could not take
+    // leaves its task for the next.
+    ::PostMessageW(m_window, kRunTasks, 0, 0);
+}
+
+void ThreadService::RunQueued()
+{
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_tasks.empty())
+                return;
+            task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+        }
+        task();
+    }
+}
+
+::LRESULT CALLBACK ThreadService::WindowProc(::HWND hwnd, ::UINT msg, ::WPARAM wParam,
+                                             ::LPARAM lParam)
+{
+    if (msg == kRunTasks) {
+        if (auto* self = reinterpret_cast<ThreadService*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+            self->RunQueued();
+        return 0;
+    }
+    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
 // --- wave output ---
 
 static_assert(sizeof(::WAVEHDR) == sizeof(WAVEHDR) && sizeof(::WAVEHDR) == kWaveHeaderSize);

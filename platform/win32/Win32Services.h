@@ -2,11 +2,15 @@
 // the common file dialogs and wave output.
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 
+#include "platform/WorkerThread.h"
 #include "platform/win32/Win32Api.h"
 
 namespace sylmor::platform::win32 {
@@ -66,6 +70,26 @@ public:
 private:
     Device* Find(HWAVEOUT device) const;
     std::map<HWAVEOUT, std::unique_ptr<Device>> m_devices;
+};
+
+// Tasks for the user-interface thread through a message-only window of that
+// thread: other threads queue a task and ring; the window runs the queue.
+// Dialog and message-box loops dispatch its messages as any other.
+class ThreadService : public IThreadService {
+public:
+    ~ThreadService() override;
+    // Makes the window first, on the user-interface thread that starts work.
+    bool StartThread(std::thread& thread, std::function<void()> body) override;
+    void PostToUiThread(std::function<void()> task) override;
+
+private:
+    static ::LRESULT CALLBACK WindowProc(::HWND hwnd, ::UINT msg, ::WPARAM wParam, ::LPARAM lParam);
+    bool EnsureWindow();
+    void RunQueued();
+
+    ::HWND m_window = nullptr;
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_tasks;
 };
 
 // Through the backend's wave output service.

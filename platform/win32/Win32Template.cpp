@@ -136,6 +136,8 @@ std::uint32_t ControlWindowStyle(const ControlTemplate& c)
         if (s & ControlStyle::AutoTicks)
             style |= TBS_AUTOTICKS;
         break;
+    case ControlKind::ProgressBar:
+        break;  // smooth filling needs the visual styles the program does not ask for
     case ControlKind::Dialog:
         break;
     }
@@ -187,6 +189,9 @@ std::vector<std::uint32_t> BuildDialogTemplate(const DialogTemplate& t)
             break;
         case ControlKind::Trackbar:
             w.Text(kTrackbarClass);
+            break;
+        case ControlKind::ProgressBar:
+            w.Text(kProgressClass);
             break;
         default:
             w.Ordinal(kButtonAtom);

@@ -17,6 +17,7 @@ std::uint32_t ControlWindowStyle(const ControlTemplate& control);
 // Polish letters need the Central European character set of the dialog font.
 constexpr std::uint8_t kDialogCharset = 238;  // EASTEUROPE_CHARSET
 constexpr wchar_t kTrackbarClass[] = L"msctls_trackbar32";
+constexpr wchar_t kProgressClass[] = L"msctls_progress32";
 
 // DWORD-aligned, as the dialog manager requires.
 std::vector<std::uint32_t> BuildDialogTemplate(const DialogTemplate& tmpl);

@@ -250,6 +250,14 @@ int DialogDriver::SliderPageStep(int id) const
 {
     return static_cast<int>(::SendMessageW(ControlOf(m_peer, id), TBM_GETPAGESIZE, 0, 0));
 }
+int DialogDriver::ProgressPos(int id) const
+{
+    return static_cast<int>(::SendMessageW(ControlOf(m_peer, id), PBM_GETPOS, 0, 0));
+}
+int DialogDriver::ProgressMaximum(int id) const
+{
+    return static_cast<int>(::SendMessageW(ControlOf(m_peer, id), PBM_GETRANGE, FALSE, 0));
+}
 PixelRect DialogDriver::Geometry(int id) const
 {
     ::HWND w = ControlOf(m_peer, id);
