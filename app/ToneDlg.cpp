@@ -84,6 +84,13 @@ BOOL CToneDlg::OnInitDialog()
     UpdateData(FALSE);
 
     if (CMenu* menu = GetSystemMenu(FALSE)) {
+        // Before the About entry, which stays last.
+        std::string exportSound;
+        LoadString(res::IDS_EXPORT, exportSound);
+        if (!exportSound.empty()) {
+            menu->AppendMenu(MF_SEPARATOR);
+            menu->AppendMenu(MF_STRING, res::IDM_EXPORT, exportSound);
+        }
         std::string about;
         LoadString(res::IDS_ABOUTBOX, about);
         if (!about.empty()) {
@@ -102,6 +109,8 @@ void CToneDlg::OnSysCommand(UINT id, LPARAM lParam)
     if ((id & 0xFFF0) == res::IDM_ABOUTBOX) {
         CAboutDlg about;
         about.DoModal();
+    } else if ((id & 0xFFF0) == res::IDM_EXPORT) {
+        OnExportSound();
     } else {
         CDialog::OnSysCommand(id, lParam);
     }

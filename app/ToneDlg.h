@@ -3,7 +3,7 @@
 // Its handlers are split by subject, all in app/: start-up, menu and closing
 // in ToneDlg.cpp, the generator controls in ControlEvents.cpp, playback and
 // the countdown in Playback.cpp, programme files in ProgrammeCommands.cpp,
-// the range settings in ranges/.
+// the export of the sound in ExportCommand.cpp, the range settings in ranges/.
 #pragma once
 
 #include "controls/SliderOps.h"
@@ -92,6 +92,10 @@ private:
 
     // Range settings.
     void OnSettings();
+
+    // The sound to a file, from the window menu.
+    void OnExportSound();
+    std::string m_exportName;  // offered again by the next export
 };
 
 }  // namespace sylmor

@@ -9,6 +9,8 @@ constexpr int IDD_MAIN = 102;
 constexpr int IDR_MAINFRAME = 128;
 constexpr int IDD_RANGES = 129;
 constexpr unsigned IDM_ABOUTBOX = 0x0010;  // system command of the About entry
+constexpr int IDS_EXPORT = 103;
+constexpr unsigned IDM_EXPORT = 0x0020;  // system command of the export entry
 
 constexpr int kLanguagePolish = 0x0415;
 

@@ -7,7 +7,7 @@ const platform::ResourceSet& Resources()
     static const platform::ResourceSet set = [] {
         platform::ResourceSet s;
         s.dialogs = {AboutDialog(), MainDialog(), RangesDialog()};
-        s.strings = {{IDS_ABOUTBOX, "&O programie..."}};
+        s.strings = {{IDS_ABOUTBOX, "&O programie..."}, {IDS_EXPORT, "Eksportuj dźwięk..."}};
         s.icons = {AppIcon()};
         return s;
     }();

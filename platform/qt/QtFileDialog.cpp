@@ -13,13 +13,17 @@
 namespace sylmor::platform::qt {
 namespace {
 
+// Qt takes the patterns from the brackets of the description, apart by
+// spaces, where the system's dialogs have them apart by semicolons.
 QString Filter(const OPENFILENAME& ofn)
 {
     QString description = ToQString(ofn.filterDescription);
     QString pattern = ToQString(ofn.filterPattern);
-    if (pattern.isEmpty() || description.contains('('))
+    if (pattern.isEmpty())
         return description;
-    return description + " (" + pattern + ")";
+    if (const qsizetype bracket = description.indexOf('('); bracket >= 0)
+        description = description.left(bracket).trimmed();
+    return description + " (" + pattern.replace(';', ' ') + ")";
 }
 
 }  // namespace

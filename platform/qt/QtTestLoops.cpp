@@ -153,11 +153,18 @@ void OnNextMessageBox(const std::function<void(const std::string&, const std::st
 
 void OnNextFileDialog(const std::string& name, int timeoutMs)
 {
+    OnNextFileDialog(name, nullptr, timeoutMs);
+}
+
+void OnNextFileDialog(const std::string& name,
+                      const std::function<void(const std::vector<std::string>&)>& look,
+                      int timeoutMs)
+{
     auto* poll = new QTimer(qApp);
     auto elapsed = std::make_shared<int>(0);
     qt::Connected(
         QObject::connect(poll, &QTimer::timeout, poll,
-                         [poll, elapsed, name, timeoutMs] {
+                         [poll, elapsed, name, look, timeoutMs] {
                              auto* dialog =
                                  qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
                              *elapsed += poll->interval();
@@ -168,6 +175,12 @@ void OnNextFileDialog(const std::string& name, int timeoutMs)
                              if (!dialog) {
                                  ADD_FAILURE() << "the expected file dialog did not appear";
                                  return;
+                             }
+                             if (look) {
+                                 std::vector<std::string> filters;
+                                 for (const QString& filter : dialog->nameFilters())
+                                     filters.push_back(qt::ToStdString(filter));
+                                 look(filters);
                              }
                              if (name.empty()) {
                                  dialog->reject();

@@ -104,6 +104,10 @@ void OnNextMessageBox(
 // Schedules an answer for the next real file dialog: the name is typed into
 // it and accepted, or an empty name cancels it. Returns at once.
 void OnNextFileDialog(const std::string& name, int timeoutMs = 10000);
+// The same, after `look` has seen the file-type filters as the dialog shows them.
+void OnNextFileDialog(const std::string& name,
+                      const std::function<void(const std::vector<std::string>& filters)>& look,
+                      int timeoutMs = 10000);
 
 // Creates the offscreen application if there is none.
 void EnsureApplication();

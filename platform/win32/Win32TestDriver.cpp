@@ -578,6 +578,13 @@ void OnNextMessageBox(const std::function<void(const std::string&, const std::st
 
 void OnNextFileDialog(const std::string& name, int timeoutMs)
 {
+    OnNextFileDialog(name, nullptr, timeoutMs);
+}
+
+void OnNextFileDialog(const std::string& name,
+                      const std::function<void(const std::vector<std::string>&)>& look,
+                      int timeoutMs)
+{
     RunWhenFound<std::remove_pointer_t<::HWND>>(
         [] {
             return FindSystemDialog([](::HWND w) {
@@ -585,7 +592,21 @@ void OnNextFileDialog(const std::string& name, int timeoutMs)
                        ::GetDlgItem(w, kFileNameEdit) != nullptr;
             });
         },
-        [name](::HWND dialog) {
+        [name, look](::HWND dialog) {
+            if (look) {
+                // The file-type list of the common dialog (cmb1).
+                std::vector<std::string> filters;
+                ::HWND types = ::GetDlgItem(dialog, 0x470);
+                const int count =
+                    types ? static_cast<int>(::SendMessageW(types, CB_GETCOUNT, 0, 0)) : 0;
+                for (int i = 0; i < count; ++i) {
+                    wchar_t text[512] = {};
+                    ::SendMessageW(types, CB_GETLBTEXT, static_cast<::WPARAM>(i),
+                                   reinterpret_cast<::LPARAM>(text));
+                    filters.push_back(win32::Narrow(text));
+                }
+                look(filters);
+            }
             if (name.empty()) {
                 ::SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
                 return;

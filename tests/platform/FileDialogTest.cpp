@@ -121,5 +121,30 @@ TEST(RealFileDialog, SaveAddsTheDefaultExtensionAndCancelReportsNoError)
     std::filesystem::remove_all(folder);
 }
 
+// Several patterns in one filter entry: the system's dialogs keep them apart
+// by semicolons, Qt's by spaces, and a dialog that took them for one pattern
+// would show no file at all.
+TEST(RealFileDialog, OneFilterEntryWithSeveralPatterns)
+{
+    RecordingDialog window{SmallTemplate()};
+    std::vector<std::string> shown;
+    RunModalWith(window, [&](DialogDriver&) {
+        std::string file;
+        OPENFILENAME ofn;
+        ofn.hwndOwner = &window;
+        ofn.file = &file;
+        ofn.filterDescription = "Pliki dźwiękowe (*.wav;*.flac)";
+        ofn.filterPattern = "*.wav;*.flac";
+        ofn.defExt = "wav";
+        OnNextFileDialog("", [&](const std::vector<std::string>& filters) { shown = filters; });
+        EXPECT_FALSE(GetSaveFileName(ofn));
+    });
+#ifdef _WIN32
+    EXPECT_EQ(shown, std::vector<std::string>{"Pliki dźwiękowe (*.wav;*.flac)"});
+#else
+    EXPECT_EQ(shown, std::vector<std::string>{"Pliki dźwiękowe (*.wav *.flac)"});
+#endif
+}
+
 }  // namespace
 }  // namespace sylmor::platform::testing

@@ -1,0 +1,120 @@
+// "Eksportuj dźwięk..." of the window menu: the current settings for the
+// duration in the box, into a sound file whose extension names its format.
+// The sound is rendered off the user-interface thread, so that playback goes
+// on meanwhile, by the renderer's own code from a snapshot of the settings:
+// the file holds what sylmor-render writes from the same programme.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/ToneDlg.h"
+#include "engine/ToneEngine.h"
+#include "files/ProgrammeFile.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgressDialog.h"
+#include "render/Formats.h"
+#include "render/RenderLoop.h"
+#include "render/SoundFileSink.h"
+
+namespace sylmor {
+
+using namespace platform;
+
+namespace {
+
+// One filter entry with every extension this build writes, WAV first as the
+// one a name typed without an extension gets.
+struct ExportFilter {
+    std::string description;
+    std::string pattern;
+};
+
+ExportFilter SoundFiles()
+{
+    std::vector<std::string> extensions = {"wav"};
+    for (const auto& format : render::WritableFormats())
+        if (std::find(extensions.begin(), extensions.end(), format.extension) == extensions.end())
+            extensions.push_back(format.extension);
+    std::string pattern;
+    for (const auto& extension : extensions)
+        pattern += (pattern.empty() ? "*." : ";*.") + extension;
+    return {"Pliki dźwiękowe (" + pattern + ")", pattern};
+}
+
+}  // namespace
+
+void CToneDlg::OnExportSound()
+{
+    // A duration just typed counts; a refused one has said so.
+    if (!UpdateData(TRUE))
+        return;
+    const ExportFilter filter = SoundFiles();
+    OPENFILENAME ofn;
+    ofn.hwndOwner = this;
+    ofn.filterDescription = filter.description;
+    ofn.filterPattern = filter.pattern;
+    ofn.file = &m_exportName;
+    ofn.title = "Eksportuj dźwięk do pliku";
+    ofn.Flags = OFN_OVERWRITEPROMPT;
+    ofn.defExt = "wav";
+    if (!GetSaveFileName(ofn)) {
+        if (CommDlgExtendedError() != 0)
+            MessageBox("Wystąpił błąd !!!", "Uwaga !!!", MB_OK | MB_ICONERROR);
+        return;
+    }
+    // Any extension of a format is welcome here, not only the default one.
+    render::Encoding encoding;
+    encoding.format = render::FormatForFileName(m_exportName);
+    if (!encoding.format) {
+        MessageBox(
+            "Nie znam formatu dźwięku o takim rozszerzeniu !\nWybierz jedno z listy typów "
+            "plików, np. .wav albo .flac.",
+            "I jak ?", MB_OK | MB_ICONERROR);
+        return;
+    }
+
+    // What Zapisz would save, taken now: the window goes on changing, the
+    // export does not.
+    const ProgrammeRecord record = CaptureProgramme(*this);
+    const std::int64_t frames = std::int64_t{m_duration} * 60 * kSampleRate;
+    const std::string path = m_exportName;
+    render::RenderOutcome outcome;
+    auto work = [&outcome, record, frames, path, encoding](CProgressDialog::Work& progress) {
+        // As sylmor-render reads a programme file into a fresh engine.
+        ToneEngine engine;
+        engine.ApplyBuiltInDefaults();
+        engine.m_duration = 30;
+        ApplyProgramme(record, engine);
+        render::SoundFileSink sink;
+        if (auto error = sink.Open(path, frames, encoding); !error.empty()) {
+            outcome = {render::RenderOutcome::Failed, error};
+            return;
+        }
+        outcome = render::RenderProgramme(engine, frames, sink, [&](std::int64_t done) {
+            progress.Progress(done, frames);
+            return !progress.Cancelled();
+        });
+    };
+    const std::string name = path.substr(path.find_last_of("/\\") + 1);
+    CProgressDialog progress("Eksport dźwięku", "Zapisuję " + name, work, this);
+    if (progress.DoModal() == -1) {
+        MessageBox("Nie mogę rozpocząć eksportu !!!", "Błąd !!!", MB_OK | MB_ICONERROR);
+        return;
+    }
+    // The work's own end counts: it may have finished just as "Anuluj" came.
+    switch (outcome.end) {
+    case render::RenderOutcome::Done:
+        MessageBox("Dźwięk zapisany w pliku\n" + path, "Eksport dźwięku",
+                   MB_OK | MB_ICONINFORMATION);
+        break;
+    case render::RenderOutcome::Stopped:
+        break;  // asked for; nothing is left of the file
+    case render::RenderOutcome::Failed:
+        MessageBox("Nie udało się wyeksportować dźwięku !!!\n\n" + outcome.error, "Uwaga !!!",
+                   MB_OK | MB_ICONERROR);
+        break;
+    }
+}
+
+}  // namespace sylmor

@@ -1,0 +1,312 @@
+// "Eksportuj dźwięk..." of the window menu, with scripted file dialogs and
+// message boxes and the real progress dialog on the offscreen platform.
+#include <sndfile.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <iterator>
+
+#include "MainWindowFixture.h"
+#include "platform/ProgressDialog.h"
+
+namespace sylmor::test {
+namespace {
+
+using namespace platform;
+using platform::testing::ProcessEvents;
+
+constexpr int kBar = CProgressDialog::IDC_PROGRESS_BAR;
+
+struct Sound {
+    SF_INFO info{};
+    std::vector<std::int16_t> samples;
+};
+
+Sound ReadSound(const fs::path& path)
+{
+    Sound sound;
+    SNDFILE* file = sf_open(path.string().c_str(), SFM_READ, &sound.info);
+    if (!file) {
+        ADD_FAILURE() << "libsndfile cannot read " << path << ": " << sf_strerror(nullptr);
+        return sound;
+    }
+    sound.samples.resize(static_cast<std::size_t>(sound.info.frames) * 2);
+    EXPECT_EQ(sf_readf_short(file, sound.samples.data(), sound.info.frames), sound.info.frames);
+    sf_close(file);
+    return sound;
+}
+
+std::string Contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Listing(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool RunEventsUntil(const std::function<bool()>& done, int seconds = 10)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        ProcessEvents(2);
+    return done();
+}
+
+// Two generators that differ from the built-in setting, so that a snapshot
+// taken from the wrong place would show.
+ProgrammeRecord TwoGenerators()
+{
+    ProgrammeRecord p;
+    for (int g = 0; g < kGenerators; ++g) {
+        p.rangeMin[2 * g] = 1000;
+        p.rangeMax[2 * g] = 50000;
+        p.rangeMin[2 * g + 1] = 0;
+        p.rangeMax[2 * g + 1] = 5000;
+        p.freq[g] = 500.0;
+        p.volume[g] = 50;
+        p.side[g] = 1;
+    }
+    p.freq[0] = 200.0;
+    p.diff[0] = 10.0;
+    p.genOn[0] = 1;
+    p.freq[2] = 1000.0;
+    p.diff[2] = 4.0;
+    p.volume[2] = 70;
+    p.side[2] = -1;
+    p.genOn[2] = 1;
+    p.duration = 3;
+    return p;
+}
+
+class ExportCommandTest : public MainWindowTest {
+protected:
+    ExportCommandTest()
+    {
+        WriteDefault(TwoGenerators());
+        fs::create_directories("out");
+    }
+
+    // The window menu's entry, as a user chooses it; the export runs to its
+    // end inside, unless the progress dialog's steps end it.
+    void Export(DialogDriver& d) { EXPECT_TRUE(d.ChooseWindowMenu(res::IDM_EXPORT)); }
+};
+
+TEST_F(ExportCommandTest, TheWindowMenuOffersItBeforeTheAboutEntry)
+{
+    Run([&](CToneDlg&, DialogDriver& d) {
+        const auto menu = d.WindowMenu();
+        ASSERT_GE(menu.size(), 4u);
+        EXPECT_EQ(menu[menu.size() - 4].second, 0u);  // separator
+        EXPECT_EQ(menu[menu.size() - 3],
+                  std::make_pair(std::string("Eksportuj dźwięk..."), res::IDM_EXPORT));
+        EXPECT_EQ(menu[menu.size() - 2].second, 0u);
+        EXPECT_EQ(menu.back().second, res::IDM_ABOUTBOX);
+    });
+}
+
+// The file holds what sylmor-render writes from what "Zapisz" saves at that
+// moment, for the duration in the box, a change made just before included.
+TEST_F(ExportCommandTest, WritesWhatTheRendererWritesFromTheSameSettings)
+{
+#ifndef SYLMOR_RENDER_EXE
+    GTEST_SKIP() << "this build has no sylmor-render to compare with";
+#else
+    fakes.fileDialog.answers = {std::string("out/export.flac"), std::string("saved.syl")};
+    Run([&](CToneDlg&, DialogDriver& d) {
+        d.Type(Ids(2).freqEdit, "1234,5");
+        d.Type(res::IDC_DURATION, "2");  // not committed when the menu is chosen
+        Export(d);
+        d.Click(res::IDC_SAVE);
+    });
+    ASSERT_EQ(fakes.fileDialog.calls.size(), 2u);
+    const auto& call = fakes.fileDialog.calls[0];
+    EXPECT_TRUE(call.save);
+    EXPECT_EQ(call.owner, &dialog);
+    EXPECT_EQ(call.title, "Eksportuj dźwięk do pliku");
+    EXPECT_EQ(call.flags, OFN_OVERWRITEPROMPT);
+    EXPECT_EQ(call.defExt, "wav");
+    EXPECT_EQ(call.filterDescription, "Pliki dźwiękowe (" + call.filterPattern + ")");
+    EXPECT_EQ(call.filterPattern.rfind("*.wav;", 0), 0u) << call.filterPattern;
+    for (const char* pattern : {"*.flac", "*.aiff", "*.ogg", "*.opus", "*.mp3"})
+        EXPECT_NE(call.filterPattern.find(pattern), std::string::npos) << pattern;
+    EXPECT_EQ(Texts(), std::vector<std::string>{
+                           "Dźwięk zapisany w pliku\nout/export.flac | Eksport dźwięku"});
+    EXPECT_EQ(fakes.messageBox.calls[0].flags, MB_OK | MB_ICONINFORMATION);
+
+    const std::string command = std::string("'") + SYLMOR_RENDER_EXE + "' saved.syl out/cli.flac";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const Sound exported = ReadSound("out/export.flac");
+    const Sound rendered = ReadSound("out/cli.flac");
+    EXPECT_EQ(exported.info.frames, 2 * 60 * kSampleRate);
+    EXPECT_EQ(exported.info.frames, rendered.info.frames);
+    EXPECT_TRUE(exported.samples == rendered.samples) << "the export differs from the renderer";
+#endif
+}
+
+// "Anuluj" stops the work and takes its unfinished file with it; a file of
+// that name from before stays as it was.
+TEST_F(ExportCommandTest, AnulujLeavesNothingBehind)
+{
+    std::ofstream("out/long.flac") << "an earlier export";
+    fakes.fileDialog.answers = {std::string("out/long.flac")};
+    int barSeen = 0;
+    Run([&](CToneDlg&, DialogDriver& d) {
+        d.Type(res::IDC_DURATION, "900");  // fifteen hours: far longer than the test
+        platform::testing::OnNextModal([&](DialogDriver& progress) {
+            EXPECT_EQ(progress.Title(), "Eksport dźwięku");
+            EXPECT_EQ(progress.Text(CProgressDialog::IDC_PROGRESS_TEXT), "Zapisuję long.flac");
+            EXPECT_TRUE(RunEventsUntil([&] { return progress.ProgressPos(kBar) > 0; }));
+            EXPECT_EQ(Listing("out").size(), 2u) << "the export has its temporary file";
+            barSeen = progress.ProgressPos(kBar);
+            progress.Click(IDCANCEL);
+        });
+        Export(d);
+    });
+    EXPECT_GT(barSeen, 0);
+    EXPECT_LT(barSeen, 1000);
+    EXPECT_TRUE(fakes.messageBox.calls.empty()) << Texts()[0];
+    EXPECT_EQ(Listing("out"), std::vector<std::string>{"long.flac"});
+    EXPECT_EQ(Contents("out/long.flac"), "an earlier export");
+}
+
+// The export runs off the user-interface thread: while it renders, the
+// window refills every block the device has played.
+TEST_F(ExportCommandTest, PlaybackGoesOnWhileItRenders)
+{
+    fakes.fileDialog.answers = {std::string("out/while.w64")};
+    std::size_t refilledDuring = 0;
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        d.Type(res::IDC_DURATION, "600");
+        d.Click(IDOK);
+        ASSERT_EQ(w.m_playing, 1);
+        platform::testing::OnNextModal([&](DialogDriver& progress) {
+            ASSERT_TRUE(RunEventsUntil([&] { return progress.ProgressPos(kBar) > 0; }));
+            const std::size_t before = fakes.waveOut.played.size();
+            for (int i = 0; i < 6; ++i) {
+                ASSERT_TRUE(fakes.waveOut.FinishBlock());
+                ProcessEvents();
+                EXPECT_EQ(fakes.waveOut.Queued(), 2u) << "block " << i << " was not refilled";
+            }
+            refilledDuring = fakes.waveOut.played.size() - before;
+            EXPECT_LT(progress.ProgressPos(kBar), 1000) << "the export was over too soon";
+            progress.Click(IDCANCEL);
+        });
+        Export(d);
+        EXPECT_EQ(w.m_playing, 1);
+        d.Click(res::IDC_STOP);
+    });
+    EXPECT_EQ(refilledDuring, 6u);
+}
+
+// Each way an export does not happen says why, or nothing for a cancel, and
+// leaves no file. The renderer's own reason, after the Polish line, is its
+// business.
+struct Message {
+    std::string textStart;
+    std::string caption;
+    UINT flags;
+};
+
+struct RefusalCase {
+    const char* name;
+    std::function<void(platform::testing::FakeServices&)> script;
+    const char* duration;  // typed into the box first
+    std::vector<Message> messages;
+    std::size_t fileDialogs;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class ExportRefused : public ExportCommandTest,
+                      public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(ExportRefused, SaysWhyAndWritesNothing)
+{
+    GetParam().script(fakes);
+    Run([&](CToneDlg&, DialogDriver& d) {
+        d.Type(res::IDC_DURATION, GetParam().duration);
+        Export(d);
+    });
+    const auto& calls = fakes.messageBox.calls;
+    ASSERT_EQ(calls.size(), GetParam().messages.size()) << ::testing::PrintToString(Texts());
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const Message& expected = GetParam().messages[i];
+        EXPECT_EQ(calls[i].text.rfind(expected.textStart, 0), 0u) << calls[i].text;
+        EXPECT_EQ(calls[i].caption, expected.caption);
+        EXPECT_EQ(calls[i].flags, expected.flags);
+    }
+    EXPECT_EQ(fakes.fileDialog.calls.size(), GetParam().fileDialogs);
+    EXPECT_TRUE(Listing("out").empty());
+}
+
+constexpr UINT kError = MB_OK | MB_ICONERROR;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportRefused,
+    ::testing::Values(
+        RefusalCase{
+            "DialogCancelled", [](auto& f) { f.fileDialog.answers = {std::nullopt}; }, "1", {}, 1},
+        RefusalCase{"DialogFails",
+                    [](auto& f) { f.fileDialog.failWith = CDERR_INITIALIZATION; },
+                    "1",
+                    {{"Wystąpił błąd !!!", "Uwaga !!!", kError}},
+                    1},
+        RefusalCase{"UnknownExtension",
+                    [](auto& f) { f.fileDialog.answers = {std::string("out/x.xyz")}; },
+                    "1",
+                    {{"Nie znam formatu dźwięku o takim rozszerzeniu !\nWybierz jedno z listy "
+                      "typów plików, np. .wav albo .flac.",
+                      "I jak ?", kError}},
+                    1},
+        RefusalCase{"MissingFolder",
+                    [](auto& f) { f.fileDialog.answers = {std::string("out/none/x.wav")}; },
+                    "1",
+                    {{"Nie udało się wyeksportować dźwięku !!!\n\n", "Uwaga !!!", kError}},
+                    1},
+        // Fifteen hours and more: past the 4 GiB that a WAV header can count.
+        RefusalCase{"TooLongForWav",
+                    [](auto& f) { f.fileDialog.answers = {std::string("out/x.wav")}; },
+                    "999",
+                    {{"Nie udało się wyeksportować dźwięku !!!\n\n", "Uwaga !!!", kError}},
+                    1},
+        RefusalCase{"NoThread",
+                    [](auto& f) {
+                        f.fileDialog.answers = {std::string("out/x.wav")};
+                        f.threads.failStart = true;
+                    },
+                    "1",
+                    {{"Nie mogę rozpocząć eksportu !!!", "Błąd !!!", kError}},
+                    1},
+        RefusalCase{"DurationRefused",
+                    [](auto&) {},
+                    "0",
+                    {{"Wprowadź liczbę całkowitą z zakresu od 1 do 999999.", "sylmor",
+                      MB_OK | MB_ICONEXCLAMATION}},
+                    0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The dialog offers the name of the last export again.
+TEST_F(ExportCommandTest, OffersTheLastNameAgain)
+{
+    fakes.fileDialog.answers = {std::string("out/first.au"), std::nullopt};
+    Run([&](CToneDlg&, DialogDriver& d) {
+        d.Type(res::IDC_DURATION, "1");
+        Export(d);
+        Export(d);
+    });
+    ASSERT_EQ(fakes.fileDialog.calls.size(), 2u);
+    EXPECT_EQ(fakes.fileDialog.calls[0].offeredName, "");
+    EXPECT_EQ(fakes.fileDialog.calls[1].offeredName, "out/first.au");
+    EXPECT_EQ(Listing("out"), std::vector<std::string>{"first.au"});
+}
+
+}  // namespace
+}  // namespace sylmor::test
