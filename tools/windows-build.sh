@@ -2,7 +2,9 @@
 # Builds the 32-bit Windows program (build-win32/app/sylmor.exe) with Debian's
 # mingw-w64 and runs the tests as Windows programs under Wine. Installs what
 # is missing first: the cross compiler, Wine with its 32-bit part, and the
-# GoogleTest sources, which are built here with the cross compiler.
+# GoogleTest sources, which are built here with the cross compiler, as is
+# libsndfile from Debian's own source package (apt-get source), for the
+# window's export.
 #
 #   tools/windows-build.sh          build, run the unit tests, and play the
 #                                   program end to end (tools/windows-e2e.sh)
@@ -19,7 +21,8 @@ esac
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
-packages=(cmake make g++ g++-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest wine wine32)
+packages=(cmake make g++ g++-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest wine wine32
+    dpkg-dev)
 if [ "$mode" = test ]; then
     packages+=(xvfb xauth xdotool pulseaudio pulseaudio-utils imagemagick python3 locales)
 fi
@@ -51,9 +54,49 @@ if [ ! -f "$gtest/install/lib/cmake/GTest/GTestConfig.cmake" ]; then
     cmake --build "$gtest/build" -j "$jobs" --target install >/dev/null
 fi
 
+# libsndfile as Debian ships it, built once with the cross compiler and kept
+# here. Without its external codecs (FLAC, Ogg, Opus, MP3), which would each
+# have to be cross-built too: the Windows program exports the lossless PCM
+# formats (WAV, AIFF, W64, RF64, CAF, AU, ...).
+sndfile=$build/libsndfile
+if [ ! -f "$sndfile/install/lib/cmake/SndFile/SndFileConfig.cmake" ]; then
+    echo "== libsndfile for i686-w64-mingw32 from Debian's source ($sndfile)"
+    if ! apt-cache showsrc libsndfile 2>/dev/null | grep -q '^Package: libsndfile$'; then
+        echo "== adding Debian's source archive (deb-src), for apt-get source"
+        codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+        "${sudo[@]}" tee /etc/apt/sources.list.d/sylmor-deb-src.sources >/dev/null <<EOF
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: $codename $codename-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: $codename-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+        "${sudo[@]}" apt-get update -qq
+    fi
+    rm -rf "$sndfile"
+    mkdir -p "$sndfile/source"
+    (cd "$sndfile/source" && apt-get source -qq libsndfile >/dev/null 2>&1)
+    src=$(find "$sndfile/source" -mindepth 1 -maxdepth 1 -type d -name 'libsndfile-*' | head -n 1)
+    [ -n "$src" ] || { echo "apt-get source libsndfile gave no source tree" >&2; exit 1; }
+    cmake -S "$src" -B "$sndfile/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$sndfile/install" \
+        -DBUILD_SHARED_LIBS=OFF -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF \
+        -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF \
+        -DINSTALL_PKGCONFIG_MODULE=OFF -Wno-dev >/dev/null
+    cmake --build "$sndfile/build" -j "$jobs" --target install >/dev/null
+    rm -rf "$sndfile/build" "$sndfile/source"
+fi
+
 echo "== building ($build)"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DGTest_DIR="$gtest/install/lib/cmake/GTest" >/dev/null
+    -DGTest_DIR="$gtest/install/lib/cmake/GTest" \
+    -DSndFile_DIR="$sndfile/install/lib/cmake/SndFile" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 if [ "$mode" = test ]; then

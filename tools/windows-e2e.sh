@@ -5,7 +5,9 @@
 # with a default.syl; Enter presses PLAY, STOP stops it, Enter plays again and
 # Esc closes. Each play in the recording must be what sylmor-render writes for
 # the same programme from its beginning, give or take the last bits of the
-# other C runtime's sine; the status and the countdown must follow.
+# other C runtime's sine; the status and the countdown must follow. During
+# the second play the window exports the programme to a WAV file, which must
+# be what sylmor-render writes, and the play must go on through it.
 #
 #   tools/windows-e2e.sh             play and compare
 #   tools/windows-e2e.sh --pictures  also photograph the three dialogs into docs/
@@ -151,7 +153,23 @@ sleep 1
 expect "the status after STOP" "Nie gram." "$(text 1008)"
 expect "the countdown after STOP" "00:00" "$(text 1082)"
 xdotool key Return
-sleep 2
+sleep 1
+# The export renders on a thread of its own: the second play must go on
+# through it without a gap.
+echo "== Eksportuj dźwięk... while it plays"
+wine "$helper" post "Sylmor 1.0" 0x0112 32          # WM_SYSCOMMAND, the export entry
+wine "$helper" wait "Eksportuj dźwięk do pliku" 10 ||
+    { echo "windows-e2e: the export's file dialog did not appear" >&2; exit 1; }
+sleep 0.5
+xdotool type --delay 5 "exported.wav"             # the dialog opens in the folder it runs in
+xdotool key Return
+for _ in $(seq 100); do [ -f "$work/run/exported.wav" ] && break; sleep 0.1; done
+[ -f "$work/run/exported.wav" ] || { echo "windows-e2e: the export wrote no file" >&2; exit 1; }
+sleep 1
+expect "the export's message" "Dźwięk zapisany w pliku" \
+    "$(wine "$helper" text "Eksport dźwięku" 65535 | tr -d '\r' | head -n 1)"
+xdotool key Return                                   # closes the message box
+sleep 1
 xdotool key Escape
 for _ in $(seq 100); do wine "$helper" rect "Sylmor 1.0" >/dev/null 2>&1 || break; sleep 0.1; done
 if wine "$helper" rect "Sylmor 1.0" >/dev/null 2>&1; then
@@ -161,6 +179,24 @@ fi
 sleep 0.5
 
 "$render" "$work/run/default.syl" "$work/run/rendered.wav" --seconds 5 >/dev/null
+"$render" "$work/run/default.syl" "$work/run/whole.wav" >/dev/null
+
+# The export is the programme's whole minute, as the renderer writes it but
+# for the last bits of the other runtime's sine.
+python3 - "$work/run/exported.wav" "$work/run/whole.wav" <<'PY'
+import array, sys, wave
+def read(path):
+    with wave.open(path) as w:
+        assert (w.getnchannels(), w.getsampwidth(), w.getframerate()) == (2, 2, 44100), path
+        return array.array("h", w.readframes(w.getnframes()))
+exported, whole = read(sys.argv[1]), read(sys.argv[2])
+if len(exported) != len(whole):
+    sys.exit(f"windows-e2e: the export has {len(exported) // 2} frames, not {len(whole) // 2}")
+worst = max(abs(a - b) for a, b in zip(exported, whole))
+print(f"   export: {len(exported) // 2} frames, differing from the renderer's by at most {worst}")
+if worst > 2:
+    sys.exit("windows-e2e: the export is not the programme's sound")
+PY
 
 python3 - "$work/run/recorded.raw" "$work/run/rendered.wav" <<'PY'
 import array, sys, wave

@@ -1,15 +1,20 @@
 // The Win32 backend on real windows (Wine's null display under CTest): the
 // templates of res/ as system controls, trackbar limits beyond 16 bits and
 // its scroll codes, the system menu, posted and device messages in order,
-// timers, held kill-focus reports and the icons.
+// timers, held kill-focus reports, the icons, the progress bar, and work on
+// other threads reporting back.
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "platform/DataExchange.h"
+#include "platform/ProgressDialog.h"
 #include "platform/SliderCtrl.h"
+#include "platform/WorkerThread.h"
 #include "res/Resources.h"
 // After every framework header: windows.h's macros would rename them.
 #include "platform/win32/Win32Api.h"
@@ -480,6 +485,91 @@ TEST_F(Win32Backend, IconsComeFromTheResourceImages)
     ::DeleteObject(canvas);
     ::DeleteDC(dc);
     ::DestroyIcon(native);
+}
+
+// The progress control of the common controls, with 32-bit limits.
+TEST_F(Win32Backend, ProgressBarIsTheSystemsProgressControl)
+{
+    DialogTemplate t;
+    t.cx = 200;
+    t.cy = 60;
+    t.caption = "Próba";
+    t.style = DialogStyle::Popup | DialogStyle::Caption;
+    t.controls = {{50, ControlKind::ProgressBar, "", 7, 7, 186, 10, 0}};
+    ProbeDialog dialog(t);
+    dialog.body = [](ProbeDialog& d) {
+        ::HWND w = ::GetDlgItem(d.Hwnd(), 50);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(ClassOf(w), L"msctls_progress32");
+        CProgressCtrl bar;
+        d.BindControl(50, bar);
+        bar.SetRange32(0, 100000);
+        EXPECT_EQ(::SendMessageW(w, PBM_GETRANGE, FALSE, 0), 100000);
+        EXPECT_EQ(bar.SetPos(75000), 0);
+        EXPECT_EQ(bar.GetPos(), 75000);
+        bar.SetPos(150000);
+        EXPECT_EQ(bar.GetPos(), 100000);
+    };
+    EXPECT_EQ(RunModal(dialog), IDOK);
+}
+
+// What a worker posts reaches the window on the thread that owns it, in
+// order, through the message-only window of the backend's thread service.
+TEST_F(Win32Backend, WorkerMessagesArriveOnTheWindowsThreadInOrder)
+{
+    ProbeDialog dialog(res::AboutDialog());
+    std::thread::id workThread;
+    dialog.body = [&](ProbeDialog& d) {
+        d.defaults.clear();
+        CWorkerThread worker;
+        ASSERT_TRUE(worker.Start(&d, WM_USER + 9, [&](CWorkerThread::Context& context) {
+            workThread = std::this_thread::get_id();
+            for (WPARAM i = 0; i < 100; ++i)
+                context.Post(WM_USER + 8, i);
+        }));
+        ASSERT_TRUE(PumpUntil([&] { return !worker.IsRunning(); }));
+        std::vector<std::tuple<UINT, WPARAM, LPARAM>> expected;
+        for (WPARAM i = 0; i < 100; ++i)
+            expected.emplace_back(WM_USER + 8, i, 0);
+        expected.emplace_back(WM_USER + 9, 0, 0);
+        EXPECT_EQ(d.defaults, expected);
+    };
+    EXPECT_EQ(RunModal(dialog), IDOK);
+    EXPECT_NE(workThread, std::this_thread::get_id());
+}
+
+// Clicks "Anuluj" of the progress dialog once it is up, from the modal loop.
+void CALLBACK ClickAnuluj(::HWND, ::UINT, ::UINT_PTR, ::DWORD)
+{
+    if (::HWND w = ::FindWindowW(nullptr, L"Próba postępu"))
+        ::SendMessageW(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                       reinterpret_cast<::LPARAM>(::GetDlgItem(w, IDCANCEL)));
+}
+
+// The progress dialog on system windows: it follows the work to its end, and
+// its "Anuluj" stops a work that would not end by itself.
+TEST_F(Win32Backend, ProgressDialogRunsAndStopsItsWork)
+{
+    std::atomic<int> steps{0};
+    CProgressDialog finished("Próba postępu", "Praca", [&](CProgressDialog::Work& work) {
+        for (int i = 1; i <= 10; ++i) {
+            work.Progress(i, 10);
+            ++steps;
+        }
+    });
+    EXPECT_EQ(finished.DoModal(), IDOK);
+    EXPECT_EQ(steps, 10);
+
+    std::atomic<bool> stopped{false};
+    CProgressDialog endless("Próba postępu", "Praca", [&](CProgressDialog::Work& work) {
+        while (!work.Cancelled())
+            ::Sleep(1);
+        stopped = true;
+    });
+    const ::UINT_PTR timer = ::SetTimer(nullptr, 0, 30, &ClickAnuluj);
+    EXPECT_EQ(endless.DoModal(), IDCANCEL);
+    ::KillTimer(nullptr, timer);
+    EXPECT_TRUE(stopped);
 }
 
 }  // namespace
