@@ -64,6 +64,19 @@ int main(int argc, char** argv)
         std::printf("%-4s %-22s %9.1f x   (target >= 10 x: an hour to WAV, against sox)\n",
                     met ? "ok" : "MISS", "render speed", ratio);
     }
+    // Not targets: what an hour of sound costs in each format, from a minute.
+    const std::string perFormat = "BM_RenderOneMinuteTo/";
+    bool headed = false;
+    for (const auto& [name, ms] : results) {
+        if (name.rfind(perFormat, 0) != 0)
+            continue;
+        if (!headed)
+            std::printf("     %-22s %9s\n", "an hour of sound to", "seconds");
+        headed = true;
+        std::string format = name.substr(perFormat.size());
+        format = format.substr(0, format.find('/'));
+        std::printf("     %-22s %9.1f\n", format.c_str(), ms * 60 / 1000);
+    }
     for (const auto& target : kTargets) {
         const auto found = reporter.Results().find(target.benchmark);
         if (found == reporter.Results().end())

@@ -1,5 +1,6 @@
 // An hour of one generator to a WAV file, against sox making the same two
-// sines, in the same run on the same machine.
+// sines, in the same run on the same machine; and a minute of the same into
+// every format this libsndfile writes, to tell how long an hour of each takes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include "files/ProgrammeFile.h"
+#include "render/Formats.h"
 #include "render/Render.h"
 
 namespace sylmor {
@@ -71,6 +73,31 @@ void BM_SoxOneHourToWav(benchmark::State& state)
     fs::remove(output);
 }
 BENCHMARK(BM_SoxOneHourToWav)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The encoder's share: a minute is enough to tell, an hour would take most
+// of a minute for the slowest.
+void BM_RenderOneMinuteTo(benchmark::State& state, const render::OutputFormat* format)
+{
+    render::Arguments args;
+    args.programme = TheScratch().programme;
+    args.output = (TheScratch().folder / ("minute." + format->extension)).string();
+    args.format = format;
+    args.frames = std::int64_t{60} * kSampleRate;
+    for (auto _ : state) {
+        if (render::Render(args, stderr, false) != 0)
+            state.SkipWithError("render failed");
+    }
+    fs::remove(args.output);
+}
+
+const bool kFormatsRegistered = [] {
+    for (const auto& format : render::WritableFormats())
+        benchmark::RegisterBenchmark(("BM_RenderOneMinuteTo/" + format.name).c_str(),
+                                     BM_RenderOneMinuteTo, &format)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    return true;
+}();
 
 }  // namespace
 }  // namespace sylmor
