@@ -63,10 +63,13 @@ TEST_F(PlaybackTest, PlayQueuesTwoBlocksAndStopGoesBackToIdle)
         EXPECT_TRUE(d.IsEnabled(res::IDC_STOP));
         EXPECT_EQ(fakes.waveOut.Queued(), 2u);
         ASSERT_NE(fakes.waveOut.Current(), nullptr);
+        // 16-bit stereo PCM: 2 x 2 bytes a frame, 44100 x 4 bytes a second.
         const auto& format = fakes.waveOut.Current()->format;
+        EXPECT_EQ(format.wFormatTag, WAVE_FORMAT_PCM);
         EXPECT_EQ(format.nChannels, 2);
         EXPECT_EQ(format.nSamplesPerSec, 44100u);
         EXPECT_EQ(format.wBitsPerSample, 16);
+        EXPECT_EQ(format.nBlockAlign, 4);
         EXPECT_EQ(format.nAvgBytesPerSec, 176400u);
         const platform::testing::FakeTimers::Timer* timer = fakes.timers.Find(&w, kTimer);
         ASSERT_NE(timer, nullptr);
