@@ -192,17 +192,38 @@ TEST_F(PlaybackTest, CountdownTakesTheDurationOfItsStart)
     });
 }
 
-TEST_F(PlaybackTest, ZeroDurationIsRefusedLikeTheBoxRefusesIt)
+struct DurationCase {
+    const char* name;
+    UINT minutes;           // typed into the duration box
+    const char* remaining;  // shown after PLAY; null: PLAY is refused
+    const char* afterTick;
+    friend void PrintTo(const DurationCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Duration : public PlaybackTest, public ::testing::WithParamInterface<DurationCase> {};
+
+TEST_P(Duration, PlaysInsideTheBoxsLimitsAndIsRefusedOutside)
 {
+    const auto& c = GetParam();
     Run([&](CToneDlg& w, DialogDriver& d) {
-        // A rejected entry stores the 0 it read; the box's own message first.
-        d.Type(res::IDC_DURATION, "0");
+        d.Type(res::IDC_DURATION, std::to_string(c.minutes));
         d.Focus(Ids(0).enable);
-        ASSERT_EQ(w.m_duration, 0u);
+        if (c.remaining) {
+            EXPECT_TRUE(fakes.messageBox.calls.empty()) << ::testing::PrintToString(Texts());
+            Play(d);
+            EXPECT_EQ(w.m_playing, 1);
+            EXPECT_EQ(d.Text(res::IDC_REMAINING), c.remaining);
+            fakes.timers.Fire(&w, kTimer);
+            EXPECT_EQ(d.Text(res::IDC_REMAINING), c.afterTick);
+            EXPECT_TRUE(fakes.messageBox.calls.empty()) << ::testing::PrintToString(Texts());
+            return;
+        }
+        // A rejected entry stores what it read; the box's own message first.
+        ASSERT_EQ(w.m_duration, c.minutes);
         ASSERT_EQ(fakes.messageBox.calls.size(), 1u);
         const std::string rangeMessage = fakes.messageBox.calls[0].text;
         fakes.messageBox.calls.clear();
-        // Enter, with the box still holding its 0.
+        // Enter, with the box still holding the refused number.
         w.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         ASSERT_EQ(fakes.messageBox.calls.size(), 1u);
         EXPECT_EQ(fakes.messageBox.calls[0].text, rangeMessage);
@@ -212,6 +233,14 @@ TEST_F(PlaybackTest, ZeroDurationIsRefusedLikeTheBoxRefusesIt)
         EXPECT_EQ(w.m_playing, 0);
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, Duration,
+    ::testing::Values(DurationCase{"zero", kMinDuration - 1, nullptr, nullptr},
+                      DurationCase{"shortest", kMinDuration, "01:00", "00:59"},
+                      DurationCase{"longest", kMaxDuration, "999999:00", "999998:59"},
+                      DurationCase{"beyond_the_longest", kMaxDuration + 1, nullptr, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlaybackTest, NoTimerMeansNoPlay)
 {
