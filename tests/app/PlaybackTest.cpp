@@ -387,6 +387,27 @@ TEST_F(PlaybackTest, StopReportsEachFailingStepAndStillEndsIdle)
                                                  "Nie mogę zamknać WAVE_MAPPER'a !!! | Info"}));
 }
 
+// A message box keeps the window's messages flowing, and the reset has just
+// posted a done notification for each block: none of them may queue a block
+// again behind the stop.
+TEST_F(PlaybackTest, StopIgnoresTheResetsNotificationsWhileAFailedReleaseIsReported)
+{
+    fakes.messageBox.whileOpen = [](const auto&) { platform::testing::ProcessEvents(); };
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        Play(d);
+        ASSERT_EQ(w.m_playing, 1);
+        fakes.waveOut.calls.clear();
+        FailNth("unprepare", 1);  // the stop's release of block 0
+        d.Click(res::IDC_STOP);
+        platform::testing::ProcessEvents();
+        ExpectIdle(w, d);
+    });
+    EXPECT_EQ(fakes.waveOut.calls,
+              (std::vector<std::string>{"reset", "unprepare", "unprepare", "close"}));
+    EXPECT_EQ(fakes.waveOut.Current(), nullptr);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Nie mogę zwolnić nagłówka !!! | Info"});
+}
+
 TEST_F(PlaybackTest, TimerThatWillNotStopIsReported)
 {
     Run([&](CToneDlg& w, DialogDriver& d) {
