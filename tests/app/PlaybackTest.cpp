@@ -1,9 +1,11 @@
 // PLAY, the device's notifications, the countdown and STOP, against the wave
 // output double.
-#include <cstring>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "MainWindowFixture.h"
-#include "engine/BlockStream.h"
 
 namespace sylmor::test {
 namespace {
@@ -106,43 +108,100 @@ TEST_F(PlaybackTest, EnterInAnEditBoxPressesPlay)
     });
 }
 
-TEST_F(PlaybackTest, StreamIsTheEnginesBlocksAndAChangeArrivesAtTheLoopPoint)
+// A voice's table from first principles: one second of its sine with the
+// volume built in, truncated; it loops at the rising zero crossing that falls
+// most nearly on a sample, the later of equals, and restarts on the sample
+// nearest that zero.
+struct SineTable {
+    SineTable(double hz, int volume) : samples(kTableSamples)
+    {
+        const double period = 44100.0 / hz;
+        double prev = 1.0;
+        double bestRise = 1.0;
+        for (int i = 0; i < kTableSamples; ++i) {
+            const double x = std::sin(static_cast<double>(i) / period * 6.28318530718);
+            if (i > 2 && x >= 0.0 && prev <= 0.0 && x - prev <= bestRise) {
+                bestRise = x - prev;
+                loop = -prev < x ? i - 1 : i;
+            }
+            prev = x;
+            samples[i] = static_cast<std::int16_t>((volume * x) * 327.67);
+        }
+    }
+    std::vector<std::int16_t> samples;
+    int loop = 0;
+};
+
+// One generator alone, as a listener hears it: each ear loops its table and
+// takes the table of `newVolume` at its first loop point from frame
+// `changeAt` on; a channel is its voice's sample divided by 8.
+std::vector<std::int16_t> Heard(double left, double right, int volume, int newVolume, int changeAt,
+                                int frames)
+{
+    struct Ear {
+        SineTable now, next;
+        int pos = 0;
+        bool pending = false;
+    };
+    Ear ears[2] = {{SineTable(left, volume), SineTable(left, newVolume)},
+                   {SineTable(right, volume), SineTable(right, newVolume)}};
+    std::vector<std::int16_t> heard(2 * static_cast<std::size_t>(frames));
+    for (int n = 0; n < frames; ++n) {
+        for (int c = 0; c < 2; ++c) {
+            Ear& ear = ears[c];
+            ear.pending = ear.pending || n == changeAt;
+            heard[2 * n + c] = static_cast<std::int16_t>(ear.now.samples[ear.pos] >> 3);
+            if (++ear.pos == ear.now.loop) {
+                ear.pos = 0;
+                if (ear.pending) {
+                    ear.now = ear.next;
+                    ear.pending = false;
+                }
+            }
+        }
+    }
+    return heard;
+}
+
+std::vector<std::int16_t> Samples(const std::vector<char>& block)
+{
+    std::vector<std::int16_t> samples(block.size() / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(static_cast<unsigned char>(block[2 * i]) |
+                                               (static_cast<unsigned char>(block[2 * i + 1]) << 8));
+    return samples;
+}
+
+TEST_F(PlaybackTest, PlaysTheTypedToneAndAChangeArrivesAtEachEarsLoopPoint)
 {
     Run([&](CToneDlg& w, DialogDriver& d) {
         d.Type(Ids(0).freqEdit, "123,45");  // between two slider positions: played as typed
         d.Focus(Ids(0).diffEdit);
-        // The same programme through the engine alone.
-        ToneEngine expected;
-        std::memcpy(expected.m_freq, w.m_freq, sizeof w.m_freq);
-        std::memcpy(expected.m_diff, w.m_diff, sizeof w.m_diff);
-        std::memcpy(expected.m_volume, w.m_volume, sizeof w.m_volume);
-        std::memcpy(expected.m_side, w.m_side, sizeof w.m_side);
-        std::memcpy(expected.m_genOn, w.m_genOn, sizeof w.m_genOn);
-        BlockStream stream(expected);
-        ASSERT_TRUE(stream.Start());
-        std::vector<std::vector<char>> blocks;
-        const auto next = [&] {
-            const auto* b = reinterpret_cast<const char*>(stream.Next());
-            blocks.emplace_back(b, b + kBlockBytes);
-        };
-        next();
-        next();
-
+        d.Type(Ids(0).diffEdit, "4");
+        d.Focus(Ids(0).volEdit);
+        ASSERT_EQ(w.m_volume[0], 50);
         Play(d);
         d.Type(Ids(0).volEdit, "20");  // while the first two blocks play
         d.Focus(Ids(0).freqEdit);
-        expected.m_volume[0] = 20;
-        expected.MarkGeneratorDirty(0);
-        next();
-        next();
-        FinishBlock();
-        FinishBlock();
-        FinishBlock();
-        FinishBlock();
-        ASSERT_EQ(fakes.waveOut.played.size(), 4u);
         for (int b = 0; b < 4; ++b)
-            EXPECT_TRUE(fakes.waveOut.played[b] == blocks[b]) << "block " << b;
-        EXPECT_EQ(w.m_activeBank[0], 1);  // the new table took over
+            FinishBlock();
+        ASSERT_EQ(fakes.waveOut.played.size(), 4u);
+        // Only generator 1 is on; with side +1 its left ear is the lower.
+        const auto heard = Heard(121.45, 125.45, 50, 20, 2 * kBlockFrames, 4 * kBlockFrames);
+        for (int b = 0; b < 4; ++b) {
+            const auto begin = heard.begin() + b * kBlockSamples;
+            EXPECT_TRUE(Samples(fakes.waveOut.played[b]) ==
+                        std::vector<std::int16_t>(begin, begin + kBlockSamples))
+                << "block " << b;
+        }
+        // Both ears have changed by the fourth block's end: their last tenth
+        // of a second peaks at 20 x 327.67 = 6553, divided by 8.
+        for (int c = 0; c < 2; ++c) {
+            int peak = 0;
+            for (std::size_t i = heard.size() - 2 * 4410 + c; i < heard.size(); i += 2)
+                peak = std::max<int>(peak, heard[i]);
+            EXPECT_EQ(peak, 819) << "ear " << c;
+        }
     });
 }
 
