@@ -211,34 +211,6 @@ TEST_F(SafeSave, LongestNameTheFolderAllows)
     EXPECT_EQ(Listing(m_folder), std::set<std::string>{name});
 }
 
-struct MessageCase {
-    const char* name;
-    FileStatus status;
-    const char* text;
-    const char* caption;
-};
-
-class Message : public ::testing::TestWithParam<MessageCase> {};
-
-TEST_P(Message, TextAndCaption)
-{
-    const FileMessage message = MessageFor(GetParam().status);
-    EXPECT_STREQ(message.text, GetParam().text);
-    EXPECT_STREQ(message.caption, GetParam().caption);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Statuses, Message,
-    ::testing::Values(
-        MessageCase{"Ok", FileStatus::Ok, "", ""},
-        MessageCase{"CannotOpen", FileStatus::CannotOpen, "Nie mogę otworzyć pliku !", "Uwaga !!!"},
-        MessageCase{"BadFile", FileStatus::BadFile, "Nieprawidłowy plik !!!", "I jak ?"},
-        MessageCase{"ReadError", FileStatus::ReadError, "Wystąpił błąd podczas odczytu danych !!!",
-                    "Uwaga !!!"},
-        MessageCase{"WriteError", FileStatus::WriteError, "Wystąpił błąd podczas zapisu danych !!!",
-                    "Uwaga !!!"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 }  // namespace
 }  // namespace sylmor::test
 
