@@ -1,12 +1,14 @@
 // Sequence files (.sylseq): UTF-8 text, one step a line.
 //
-//     # a comment; blank lines are ignored
-//     5:00     alpha.syl                  held for five minutes
-//     0:20:00  alpha.syl -> "deep delta.syl"  a glide over twenty minutes
+//     # alpha for five minutes, then twenty minutes down to delta
+//     5:00     alpha.syl
+//     0:20:00  alpha.syl -> "deep delta.syl"
 //
 // A duration (m:ss or h:mm:ss), a programme file name relative to the
 // sequence file's folder (in quotes when it holds spaces), optionally "->" and
-// a second name. The programmes' own playing times are not used.
+// a second name: a glide from the first to the second over the step. "#"
+// starts a comment; blank lines are ignored. The programmes' own playing
+// times are not used.
 #pragma once
 
 #include <functional>
