@@ -24,7 +24,8 @@ std::int32_t BuildGlideTable(std::int16_t* table, double frequency, std::uint16_
 
     // The loop of k periods that ends nearest a sample, measured against its
     // length: that is the loop whose pitch is nearest. Ties go to the longer.
-    const auto most = static_cast<std::int32_t>(std::max(1.0, std::floor(kGlideLoopSearch / period)));
+    const auto most =
+        static_cast<std::int32_t>(std::max(1.0, std::floor(kGlideLoopSearch / period)));
     std::int32_t periods = 1;
     std::int32_t length = 0;
     double bestOffset = std::numeric_limits<double>::infinity();
@@ -53,7 +54,8 @@ std::int32_t BuildGlideTable(std::int16_t* table, double frequency, std::uint16_
     // long, so it stays inside the table.
     for (std::int32_t i = 0; i < length; i += kLanes) {
         for (int j = 0; j < kLanes; ++j)
-            table[i + j] = static_cast<std::int16_t>(static_cast<std::int32_t>(amplitude * current[j]));
+            table[i + j] =
+                static_cast<std::int16_t>(static_cast<std::int32_t>(amplitude * current[j]));
         for (int j = 0; j < kLanes; ++j) {
             const double next = twiceCos * current[j] - previous[j];
             previous[j] = current[j];

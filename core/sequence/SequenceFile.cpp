@@ -233,8 +233,8 @@ bool LoadSequence(const std::string& utf8Path, const ProgrammeReader& read, Sequ
         const std::string duration = parser.Word();
         std::int64_t stepSeconds = 0;
         if (!ParseDuration(duration, stepSeconds))
-            return fail(line, "nieprawidłowy czas " + Quoted(duration) +
-                                  ": oczekiwano m:ss albo h:mm:ss");
+            return fail(
+                line, "nieprawidłowy czas " + Quoted(duration) + ": oczekiwano m:ss albo h:mm:ss");
         parser.SkipSpace();
         const std::string first = parser.Name("brak nazwy programu po czasie");
         if (!parser.error.empty())
@@ -284,7 +284,9 @@ bool LoadSequence(const std::string& utf8Path, Sequence& out, SequenceError& err
 {
     return LoadSequence(
         utf8Path,
-        [](const std::string& path, ProgrammeRecord& record) { return ReadProgramme(path, record); },
+        [](const std::string& path, ProgrammeRecord& record) {
+            return ReadProgramme(path, record);
+        },
         out, error);
 }
 

@@ -30,7 +30,8 @@ struct SequenceError {
 };
 
 // Reads one programme file, the way ReadProgramme does.
-using ProgrammeReader = std::function<FileStatus(const std::string& utf8Path, ProgrammeRecord& out)>;
+using ProgrammeReader =
+    std::function<FileStatus(const std::string& utf8Path, ProgrammeRecord& out)>;
 
 // Reads the whole file and every programme it names. On success `out` holds
 // the steps; on any failure `out` is untouched and `error` says where and why.

@@ -32,7 +32,10 @@ std::uint16_t LerpVolume(double a, double b, double t)
     return static_cast<std::uint16_t>(std::lround(Lerp(a, b, t)));
 }
 
-bool Same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool Same(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 bool SameValues(const ToneState& state, int g, const ProgrammeRecord& r)
 {
@@ -141,7 +144,8 @@ ProgrammeRecord SequencePlayer::SettingsAt(int step, std::int64_t offset) const
             r.side[g] = on.side[g];
             r.genOn[g] = on.genOn[g];
             const double volume = Lerp(onA ? a.volume[g] : 0.0, onB ? b.volume[g] : 0.0, t);
-            r.volume[g] = std::max<std::uint16_t>(1, static_cast<std::uint16_t>(std::lround(volume)));
+            r.volume[g] =
+                std::max<std::uint16_t>(1, static_cast<std::uint16_t>(std::lround(volume)));
         }
         // Off in both: the first programme's values stand until the next step.
     }
@@ -170,7 +174,8 @@ void SequencePlayer::StartGenerator(ToneEngine& engine, int g) const
     // into the active banks, and both voices start at sample 0, a zero.
     for (int v = 2 * g; v <= 2 * g + 1; ++v) {
         const int t = engine.m_activeBank[v] ? v + kVoices : v;
-        engine.m_loopLen[t] = engine.BuildWavetable(static_cast<std::int8_t>(t), engine.VoiceFrequency(v));
+        engine.m_loopLen[t] =
+            engine.BuildWavetable(static_cast<std::int8_t>(t), engine.VoiceFrequency(v));
         engine.m_pos[v] = 0;
         engine.m_voiceDirty[v] = 0;
     }
@@ -202,7 +207,7 @@ BlockChange SequencePlayer::BeforeBlock(ToneEngine& engine)
     const std::int64_t at = m_next * kBlockFrames;
     const auto& steps = m_sequence.steps;
     while (at >= m_starts[static_cast<std::size_t>(m_cursor)] +
-                    steps[static_cast<std::size_t>(m_cursor)].frames)
+                     steps[static_cast<std::size_t>(m_cursor)].frames)
         ++m_cursor;
     const int step = m_cursor;
     // A block that continues the glide of the block before only moves it on.

@@ -6,8 +6,7 @@ namespace sylmor {
 
 SequenceStream::SequenceStream(ToneEngine& engine, Sequence sequence)
     : m_engine(engine), m_player(std::move(sequence)), m_blocks(engine)
-{
-}
+{}
 
 bool SequenceStream::Start()
 {
