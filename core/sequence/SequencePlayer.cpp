@@ -152,13 +152,24 @@ ProgrammeRecord SequencePlayer::SettingsAt(int step, std::int64_t offset) const
     return r;
 }
 
+int SequencePlayer::StepOf(std::int64_t frame)
+{
+    const auto& steps = m_sequence.steps;
+    while (frame >= m_starts[static_cast<std::size_t>(m_cursor)] +
+                        steps[static_cast<std::size_t>(m_cursor)].frames)
+        ++m_cursor;
+    return m_cursor;
+}
+
 void SequencePlayer::Start(ToneState& state)
 {
     m_next = 0;
     m_cursor = 0;
     m_step = -1;
     std::fill(std::begin(m_fading), std::end(m_fading), false);
-    m_settings = SettingsAt(0, 0);
+    if (m_total == 0)
+        return;
+    m_settings = SettingsAt(StepOf(0), 0);
     std::memcpy(state.m_rangeMin, m_settings.rangeMin, sizeof m_settings.rangeMin);
     std::memcpy(state.m_rangeMax, m_settings.rangeMax, sizeof m_settings.rangeMax);
     for (int g = 0; g < kGenerators; ++g) {

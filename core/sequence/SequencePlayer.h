@@ -83,6 +83,8 @@ public:
     void Leave(ToneState& state);
 
 private:
+    // The step that holds `frame`, searched from the last one found onwards.
+    int StepOf(std::int64_t frame);
     ProgrammeRecord SettingsAt(int step, std::int64_t offset) const;
     void StartGenerator(ToneEngine& engine, int g) const;
     void BuildGlideVoices(ToneEngine& engine, int g) const;

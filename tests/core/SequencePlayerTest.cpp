@@ -188,28 +188,33 @@ TEST(SequencePlayer, TenMinuteGlideMovesInTwelveHundredSteps)
 // a block's start is never heard, and the last block is cut at the end.
 TEST(SequencePlayer, BlocksTakeTheStepAtTheirStartAndTheLastIsCut)
 {
+    const ProgrammeRecord never = Programme({{0, 150.0, 0.0, 50}});
     const ProgrammeRecord a = Programme({{0, 200.0, 0.0, 50}});
     const ProgrammeRecord b = Programme({{0, 250.0, 0.0, 50}});
     const ProgrammeRecord c = Programme({{0, 300.0, 0.0, 50}});
-    // Steps over frames [0, 30000), [30000, 40000), [40000, 45000).
-    SequencePlay play({{Held(30000, a), Held(10000, b), Held(5000, c)}});
+    // Steps over frames [0, 0), [0, 30000), [30000, 40000), [40000, 45000).
+    SequencePlay play({{Held(0, never), Held(30000, a), Held(10000, b), Held(5000, c)}});
     EXPECT_EQ(play.player.TotalFrames(), 45000);
     EXPECT_EQ(play.player.BlockCount(), 3);
     EXPECT_EQ(play.player.TotalSeconds(), 2);
     play.Start();
+    EXPECT_EQ(play.engine.m_freq[0], 200.0);
 
     struct Expected {
         int step;
         double carrier;
         std::int32_t frames;
         std::int64_t left;
+        const char* text;
     };
-    const Expected blocks[] = {
-        {0, 200.0, 22050, 45000}, {0, 200.0, 22050, 22950}, {2, 300.0, 900, 900}};
+    const Expected blocks[] = {{1, 200.0, 22050, 45000, "Krok 2 z 4"},
+                               {1, 200.0, 22050, 22950, "Krok 2 z 4"},
+                               {3, 300.0, 900, 900, "Krok 4 z 4"}};
     for (const Expected& e : blocks) {
         SCOPED_TRACE(e.left);
         ASSERT_FALSE(play.Prepare().ended);
         EXPECT_EQ(play.player.Step(), e.step);
+        EXPECT_EQ(play.player.StepText(), e.text);
         EXPECT_EQ(play.engine.m_freq[0], e.carrier);
         EXPECT_EQ(play.player.FramesInBlock(), e.frames);
         EXPECT_EQ(play.player.FramesLeft(), e.left);
@@ -218,6 +223,15 @@ TEST(SequencePlayer, BlocksTakeTheStepAtTheirStartAndTheLastIsCut)
     EXPECT_TRUE(play.Prepare().ended);
     EXPECT_TRUE(play.Prepare().ended);
     EXPECT_EQ(play.engine.m_freq[0], 300.0);
+}
+
+TEST(SequencePlayer, EmptySequenceEndsAtOnceAndChangesNothing)
+{
+    SequencePlay play({});
+    play.engine.ApplyBuiltInDefaults();
+    play.Start();
+    EXPECT_EQ(play.engine.m_freq[0], 500.0);
+    EXPECT_TRUE(play.Prepare().ended);
 }
 
 TEST(SequenceStream, GivesEveryBlockThenNothing)
