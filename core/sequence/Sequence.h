@@ -10,7 +10,7 @@
 namespace sylmor {
 
 struct SequenceStep {
-    std::int64_t frames = 0;  // length at 44100 frames a second
+    std::int64_t frames = 0;  // length at 44100 frames a second, 0 or more
     ProgrammeRecord from;     // the settings at the step's start, as read from the file
     ProgrammeRecord to;       // where a glide ends; unused by a held step
     bool glide = false;
@@ -20,7 +20,13 @@ struct SequenceStep {
 struct Sequence {
     std::vector<SequenceStep> steps;
 
-    std::int64_t TotalFrames() const;
+    std::int64_t TotalFrames() const
+    {
+        std::int64_t total = 0;
+        for (const auto& step : steps)
+            total += step.frames;
+        return total;
+    }
 };
 
 }  // namespace sylmor

@@ -174,14 +174,6 @@ std::string Utf8FromPath(const std::filesystem::path& path)
 
 }  // namespace
 
-std::int64_t Sequence::TotalFrames() const
-{
-    std::int64_t total = 0;
-    for (const auto& step : steps)
-        total += step.frames;
-    return total;
-}
-
 std::string SequenceError::Text() const
 {
     if (line == 0)

@@ -216,13 +216,9 @@ BlockChange SequencePlayer::BeforeBlock(ToneEngine& engine)
         return change;
     }
     const std::int64_t at = m_next * kBlockFrames;
-    const auto& steps = m_sequence.steps;
-    while (at >= m_starts[static_cast<std::size_t>(m_cursor)] +
-                     steps[static_cast<std::size_t>(m_cursor)].frames)
-        ++m_cursor;
-    const int step = m_cursor;
+    const int step = StepOf(at);
     // A block that continues the glide of the block before only moves it on.
-    const bool moving = step == m_step && steps[static_cast<std::size_t>(step)].glide;
+    const bool moving = step == m_step && m_sequence.steps[static_cast<std::size_t>(step)].glide;
     change.newStep = step != m_step;
     m_step = step;
     ++m_next;

@@ -16,8 +16,10 @@
 //
 // What a glide does where its two programmes disagree:
 // - A generator that is on in one programme only keeps that programme's
-//   carrier and difference and glides its volume from or to nothing; it is on
-//   throughout, at volume 1 at least, and goes off at the step that has it off.
+//   carrier and difference and glides its volume from or to nothing, never
+//   below 1 while it is on: one that comes in is off in the glide's first
+//   block, as the first programme has it, and on from the next; one that
+//   leaves stays on to the glide's end and goes off at the step after it.
 // - A side that flips glides the signed difference (side times difference)
 //   through zero, so the two ears' tones cross smoothly.
 // - The slider limits during a glide span both programmes' limits (a
