@@ -279,11 +279,38 @@ void DialogPeerImpl::NotifyFromControl(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (!m_running || m_ended)
         return;
+    if (msg == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS) {
+        HoldLeave(LOWORD(wParam));
+        return;
+    }
     Deliver(msg, wParam, lParam);
+}
+
+// The focus moves on a mouse press before the press reaches the control it
+// moves to, and a slider acts on the press itself: its scroll would rewrite
+// the box before the box's leave had read what was typed.
+void DialogPeerImpl::HoldLeave(UINT id)
+{
+    m_heldLeaves.push_back(id);
+    bool queued = QMetaObject::invokeMethod(
+        m_widget.get(), [this] { DeliverHeldLeaves(); }, Qt::QueuedConnection);
+    if (!queued)
+        DeliverHeldLeaves();
+}
+
+void DialogPeerImpl::DeliverHeldLeaves()
+{
+    while (!m_heldLeaves.empty()) {
+        const UINT id = m_heldLeaves.front();
+        m_heldLeaves.erase(m_heldLeaves.begin());
+        if (m_running && !m_ended)
+            m_sink->Dispatch(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), 0);
+    }
 }
 
 LRESULT DialogPeerImpl::Deliver(UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    DeliverHeldLeaves();
     return m_sink->Dispatch(msg, wParam, lParam);
 }
 

@@ -51,6 +51,46 @@ protected:
     }
 };
 
+// The frequency of the pure tone on one channel (0 left, 1 right) of the
+// played blocks, from its rising zero crossings interpolated between samples.
+double ToneFrequency(const std::vector<std::vector<char>>& blocks, int channel)
+{
+    std::vector<std::int16_t> samples;
+    for (const auto& block : blocks)
+        for (std::size_t i = 2 * channel; i + 1 < block.size(); i += 4) {
+            std::int16_t s;
+            std::memcpy(&s, block.data() + i, sizeof s);
+            samples.push_back(s);
+        }
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        if (samples[i - 1] < 0 && samples[i] >= 0) {
+            const double t = (i - 1) + double(-samples[i - 1]) / (samples[i] - samples[i - 1]);
+            if (first < 0)
+                first = t;
+            last = t;
+            ++crossings;
+        }
+    return crossings > 1 ? (crossings - 1) * double(kSampleRate) / (last - first) : 0.0;
+}
+
+TEST_F(PlaybackTest, ValueTypedBeforeASliderIsClickedIsTheOnePlayed)
+{
+    Run([&](CToneDlg&, DialogDriver& d) {
+        d.Type(Ids(0).diffEdit, "10");
+        d.Type(Ids(0).freqEdit, "301");
+        d.ClickChannel(Ids(1).freqSlider, true);  // the focus leaves the box with this click
+        EXPECT_EQ(d.Text(Ids(0).freqEdit), "301");
+        Play(d);
+        FinishBlock();
+        FinishBlock();
+        ASSERT_EQ(fakes.waveOut.played.size(), 2u);
+        EXPECT_NEAR(ToneFrequency(fakes.waveOut.played, 0), 296.0, 0.05);
+        EXPECT_NEAR(ToneFrequency(fakes.waveOut.played, 1), 306.0, 0.05);
+    });
+}
+
 TEST_F(PlaybackTest, PlayQueuesTwoBlocksAndStopGoesBackToIdle)
 {
     Run([&](CToneDlg& w, DialogDriver& d) {
