@@ -228,11 +228,24 @@ void CToneDlg::OnTimer(UINT id)
 
 void CToneDlg::ShowPlaying(bool playing)
 {
-    if (CWnd* duration = GetDlgItem(res::IDC_DURATION))
+    CWnd* duration = GetDlgItem(res::IDC_DURATION);
+    CWnd* play = GetDlgItem(IDOK);
+    CWnd* stop = GetDlgItem(res::IDC_STOP);
+    // A control that is disabled with the focus would pass it on down the
+    // tab order; it goes to the button that undoes what was just done, so
+    // that Space and Enter go on meaning STOP, then PLAY.
+    const CWnd* focus = GetFocus();
+    const bool handOver = focus && (playing ? focus == play || focus == duration : focus == stop);
+    CWnd* next = playing ? stop : play;
+    if (next)
+        next->EnableWindow(TRUE);
+    if (handOver && next)
+        GotoDlgCtrl(next);
+    if (duration)
         duration->EnableWindow(!playing);
-    if (CWnd* play = GetDlgItem(IDOK))
+    if (play)
         play->EnableWindow(!playing);
-    if (CWnd* stop = GetDlgItem(res::IDC_STOP))
+    if (stop)
         stop->EnableWindow(playing);
 }
 

@@ -1,6 +1,7 @@
 // PLAY, the device's notifications, the countdown and STOP, against the wave
 // output double.
 #include <cstring>
+#include <functional>
 
 #include "MainWindowFixture.h"
 #include "engine/BlockStream.h"
@@ -119,6 +120,59 @@ TEST_F(PlaybackTest, PlayQueuesTwoBlocksAndStopGoesBackToIdle)
         ExpectIdle(w, d);
     });
     EXPECT_TRUE(fakes.messageBox.calls.empty()) << ::testing::PrintToString(Texts());
+}
+
+struct FocusCase {
+    const char* name;
+    std::function<void(DialogDriver&)> start;
+    int focusWhilePlaying;
+    friend void PrintTo(const FocusCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FocusAtPlay : public PlaybackTest, public ::testing::WithParamInterface<FocusCase> {};
+
+TEST_P(FocusAtPlay, MovesToStopOnlyFromAControlThatPlayDisables)
+{
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        GetParam().start(d);
+        ASSERT_EQ(w.m_playing, 1);
+        EXPECT_EQ(d.FocusedId(), GetParam().focusWhilePlaying);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FocusAtPlay,
+    ::testing::Values(
+        FocusCase{"PlayClicked", [](DialogDriver& d) { d.Click(IDOK); }, res::IDC_STOP},
+        FocusCase{"SpaceOnPlay", [](DialogDriver& d) { d.PressOn(IDOK, Key::Space); },
+                  res::IDC_STOP},
+        FocusCase{"EnterInTheDurationBox",
+                  [](DialogDriver& d) { d.PressOn(res::IDC_DURATION, Key::Enter); }, res::IDC_STOP},
+        FocusCase{"EnterInAGeneratorBox",
+                  [](DialogDriver& d) { d.PressOn(res::kGeneratorIds[2].volEdit, Key::Enter); },
+                  res::kGeneratorIds[2].volEdit}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlaybackTest, FocusGoesBackToPlayWhenStopDisablesItself)
+{
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        d.Click(IDOK);
+        d.Press(Key::Space);  // on STOP
+        EXPECT_EQ(w.m_playing, 0);
+        EXPECT_EQ(d.FocusedId(), IDOK);
+        d.Press(Key::Enter);
+        EXPECT_EQ(w.m_playing, 1);
+        EXPECT_EQ(d.FocusedId(), res::IDC_STOP);
+        // The end of the countdown stops as STOP does.
+        fakes.timers.FireTimes(&w, kTimer, 30 * 60);
+        EXPECT_EQ(w.m_playing, 0);
+        EXPECT_EQ(d.FocusedId(), IDOK);
+        // Stopped with the focus elsewhere, it stays there.
+        d.Click(IDOK);
+        d.Focus(Ids(3).freqSlider);
+        w.SendMessage(WM_COMMAND, MAKEWPARAM(res::IDC_STOP, BN_CLICKED), 0);
+        EXPECT_EQ(d.FocusedId(), Ids(3).freqSlider);
+    });
 }
 
 TEST_F(PlaybackTest, PlayWhilePlayingAndStopWhileIdleDoNothing)
