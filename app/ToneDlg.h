@@ -84,6 +84,9 @@ private:
     std::uint8_t CloseDevice();
     void SetUpHeader(int i);
     void ShowPlaying(bool playing);
+    void ArmNextTick();
+    std::uint64_t m_countdownStart = 0;  // steady clock at PLAY, in ms
+    std::uint32_t m_ticks = 0;           // countdown ticks since PLAY
 
     // Programme files.
     void OnLoadProgramme();

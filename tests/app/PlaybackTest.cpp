@@ -270,6 +270,49 @@ TEST_F(PlaybackTest, CountdownRunsDownToZeroAndStops)
     });
 }
 
+// How late each tick comes after the timer was last armed: its period times
+// a factor, and one tick held up for a while, as a busy system does.
+struct LatenessCase {
+    const char* name;
+    double factor;
+    int heldTick;  // 0: none
+    int heldMs;
+    friend void PrintTo(const LatenessCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CountdownAgainstTheClock : public PlaybackTest,
+                                 public ::testing::WithParamInterface<LatenessCase> {};
+
+TEST_P(CountdownAgainstTheClock, TwoMinutesLastTwoMinutesWhateverTheTimerDoes)
+{
+    const LatenessCase& c = GetParam();
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        d.Type(res::IDC_DURATION, "2");
+        d.Focus(Ids(0).enable);
+        Play(d);
+        const std::uint64_t start = fakes.clock.now;
+        int ticks = 0;
+        while (const auto* timer = fakes.timers.Find(&w, kTimer)) {
+            ASSERT_LT(ticks, 200) << "the countdown does not end";
+            fakes.clock.now += static_cast<std::uint64_t>(timer->elapseMs * c.factor + 0.5);
+            if (++ticks == c.heldTick)
+                fakes.clock.now += c.heldMs;
+            fakes.timers.Fire(&w, kTimer);
+        }
+        EXPECT_EQ(ticks, 120);  // one second per tick, stopping at 00:00
+        EXPECT_EQ(w.m_playing, 0);
+        EXPECT_NEAR(static_cast<double>(fakes.clock.now - start), 120'000.0, 200.0);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CountdownAgainstTheClock,
+                         ::testing::Values(LatenessCase{"OnTime", 1.0, 0, 0},
+                                           LatenessCase{"FivePercentLate", 1.05, 0, 0},
+                                           LatenessCase{"FivePercentEarly", 0.95, 0, 0},
+                                           LatenessCase{"OneTickHeldUp", 1.0, 30, 3500},
+                                           LatenessCase{"LateAndHeldUp", 1.05, 119, 700}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PlaybackTest, CountdownTakesTheDurationOfItsStart)
 {
     Run([&](CToneDlg& w, DialogDriver& d) {
