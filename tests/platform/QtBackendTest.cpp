@@ -1,0 +1,126 @@
+// The Qt backend's own choices, looked at through Qt itself: the language of
+// Qt's texts, keys with Alt, the focus frame of a slider, and what assistive
+// technology is told.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "RecordingDialog.h"
+#include "platform/FileDialog.h"
+#include "platform/testing/DialogDriver.h"
+#include "platform/testing/FakeServices.h"
+
+namespace sylmor::platform::testing {
+namespace {
+
+// Texts of a window's buttons and labels, mnemonics dropped.
+std::vector<std::string> TextsOf(QWidget* window)
+{
+    std::vector<std::string> texts;
+    for (auto* button : window->findChildren<QAbstractButton*>())
+        if (button->isVisible())
+            texts.push_back(button->text().remove('&').toStdString());
+    for (auto* label : window->findChildren<QLabel*>())
+        if (label->isVisible())
+            texts.push_back(label->text().remove('&').toStdString());
+    return texts;
+}
+
+// Calls look with the topmost modal window once it is up and of kind T,
+// then closes it.
+template <class T>
+void WhenModalIsUp(std::function<void(T*)> look)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, look] {
+        auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!window || !window->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        look(window);
+        window->reject();
+    });
+    poll->start(5);
+}
+
+bool Has(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+struct TranslationCase {
+    const char* name;
+    bool save;
+    bool overwrite;  // the chosen file exists: the overwrite question
+    std::vector<std::string> expected;
+    friend void PrintTo(const TranslationCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class QtTexts : public ::testing::TestWithParam<TranslationCase> {};
+
+TEST_P(QtTexts, ArePolishUnderTheCLocale)
+{
+    const TranslationCase& c = GetParam();
+    const std::filesystem::path existing = std::filesystem::temp_directory_path() /
+                                           ("sylmor-qt-texts-" + std::string(c.name) + ".syl");
+    std::ofstream(existing) << "x";
+    RecordingDialog window{SmallTemplate()};
+    std::vector<std::string> texts;
+    RunModalWith(window, [&](DialogDriver&) {
+        std::string file;
+        OPENFILENAME ofn;
+        ofn.hwndOwner = &window;
+        ofn.file = &file;
+        ofn.title = "Plik";
+        ofn.filterDescription = "Pliki Sylmor (*.syl)";
+        ofn.filterPattern = "*.syl";
+        ofn.defExt = "syl";
+        ofn.Flags = c.save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
+        WhenModalIsUp<QFileDialog>([&](QFileDialog* dialog) {
+            if (!c.overwrite) {
+                texts = TextsOf(dialog);
+                return;
+            }
+            WhenModalIsUp<QMessageBox>([&](QMessageBox* box) { texts = TextsOf(box); });
+            dialog->selectFile(QString::fromStdString(existing.string()));
+            QMetaObject::invokeMethod(dialog, "accept");  // asks, and is answered No
+        });
+        EXPECT_FALSE(c.save ? GetSaveFileName(ofn) : GetOpenFileName(ofn));
+    });
+    std::filesystem::remove(existing);
+    for (const std::string& text : c.expected)
+        EXPECT_TRUE(Has(texts, text)) << text << " in " << ::testing::PrintToString(texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, QtTexts,
+    ::testing::Values(
+        TranslationCase{"Open", false, false, {"Otwórz", "Anuluj", "Szukaj w:", "Nazwa pliku:"}},
+        TranslationCase{"Save", true, false, {"Zachowaj", "Anuluj"}},
+        TranslationCase{"OverwriteQuestion", true, true, {"Tak", "Nie"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sylmor::platform::testing
+
+int main(int argc, char** argv)
+{
+    // Whatever the machine's language, the program's is Polish.
+    setenv("LANG", "C", 1);
+    setenv("LC_ALL", "C", 1);
+    unsetenv("LANGUAGE");
+    testing::InitGoogleTest(&argc, argv);
+    sylmor::platform::testing::EnsureApplication();
+    return RUN_ALL_TESTS();
+}
