@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -90,11 +91,42 @@ void DialogWidget::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (key == Qt::Key_Space && (e->modifiers() & Qt::AltModifier) && m_peer->SystemMenu()) {
-        std::unique_ptr<QMenu> menu = MakeWindowMenu();
-        menu->exec(mapToGlobal(QPoint(0, 0)));  // a choice dispatches itself
+        OpenWindowMenu();
         return;
     }
     QWidget::keyPressEvent(e);  // not QDialog's: Enter and Esc are handled above
+}
+
+void DialogWidget::OpenWindowMenu()
+{
+    if (!m_peer->SystemMenu())
+        return;
+    std::unique_ptr<QMenu> menu = MakeWindowMenu();
+    menu->exec(mapToGlobal(QPoint(0, 0)));  // a choice dispatches itself
+}
+
+void DialogWidget::WatchKeysOf(QWidget* control) { control->installEventFilter(this); }
+
+// Qt's buttons take Space and Enter, and its sliders the arrows, whatever
+// the modifiers; with Alt held those keys belong to the window, as they do
+// where the keyboard's Alt chords go to the system menu. Mnemonics are
+// shortcuts and come before this. An edit keeps the chords it knows.
+bool DialogWidget::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+        return QDialog::eventFilter(watched, e);
+    auto* keyEvent = static_cast<QKeyEvent*>(e);
+    const Qt::KeyboardModifiers mods = keyEvent->modifiers();
+    if (!(mods & Qt::AltModifier) || (mods & Qt::ControlModifier) || keyEvent->key() == Qt::Key_Alt)
+        return QDialog::eventFilter(watched, e);
+    if (keyEvent->key() == Qt::Key_Space) {
+        if (e->type() == QEvent::KeyPress && !keyEvent->isAutoRepeat())
+            OpenWindowMenu();
+        return true;
+    }
+    if (qobject_cast<QLineEdit*>(watched))
+        return QDialog::eventFilter(watched, e);
+    return true;
 }
 
 // The close box is the system menu's close command.
@@ -201,6 +233,7 @@ void DialogPeerImpl::BuildControls()
             r.height -= m_units.cy / 2;
         }
         w->setGeometry(r.x, r.y, r.width, r.height);
+        m_widget->WatchKeysOf(w);
         if (t.kind == ControlKind::StaticText)
             FitOneLineStatic(w);
         if (w->focusPolicy() != Qt::NoFocus) {

@@ -24,9 +24,12 @@ public:
     DialogPeerImpl* Peer() const { return m_peer; }
     // The window menu as it would open now; choosing an entry dispatches it.
     std::unique_ptr<QMenu> MakeWindowMenu();
+    // Alt with a key is the window's, not the focused control's.
+    void WatchKeysOf(QWidget* control);
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -35,6 +38,8 @@ public:
     void reject() override;
 
 private:
+    void OpenWindowMenu();
+
     DialogPeerImpl* m_peer;
 };
 

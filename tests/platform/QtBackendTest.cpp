@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -17,6 +18,7 @@
 
 #include "RecordingDialog.h"
 #include "platform/FileDialog.h"
+#include "platform/SliderCtrl.h"
 #include "platform/testing/DialogDriver.h"
 #include "platform/testing/FakeServices.h"
 
@@ -110,6 +112,77 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"Save", true, false, {"Zachowaj", "Anuluj"}},
         TranslationCase{"OverwriteQuestion", true, true, {"Tak", "Nie"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A chord of Alt and a key pressed on the focused control of the small
+// dialog.
+struct ChordControl {
+    const char* name;
+    int id;
+};
+struct ChordKey {
+    const char* name;
+    Qt::Key key;
+};
+
+class AltChord : public ::testing::TestWithParam<std::tuple<ChordControl, ChordKey>> {
+protected:
+    FakeServices fakes;
+    RecordingDialog dialog{SmallTemplate()};
+};
+
+TEST_P(AltChord, LeavesTheControlAloneAndSpaceOpensTheWindowMenu)
+{
+    const auto& [control, chord] = GetParam();
+    std::vector<std::string> menu;
+    RunModalWith(dialog, [&](DialogDriver& d) {
+        auto* slider = dynamic_cast<CSliderCtrl*>(dialog.GetDlgItem(30));
+        ASSERT_NE(slider, nullptr);
+        slider->SetRange(1, 100);
+        slider->SetPos(50);
+        dialog.SetDlgItemText(10, "12");
+        d.Focus(control.id);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        dialog.events.clear();
+        // The menu runs its own loop inside the key press; it is read and
+        // closed from there.
+        QObject scope;
+        auto* poll = new QTimer(&scope);
+        QObject::connect(poll, &QTimer::timeout, poll, [&] {
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : popup->actions())
+                    menu.push_back(action->text().toStdString());
+                popup->close();
+            }
+        });
+        poll->start(5);
+        QTest::keyClick(focused, chord.key, Qt::AltModifier);
+        ProcessEvents(20);
+        EXPECT_TRUE(dialog.events.empty()) << ::testing::PrintToString(dialog.events);
+        EXPECT_FALSE(d.IsChecked(20));
+        EXPECT_EQ(slider->GetPos(), 50);
+        EXPECT_EQ(d.Text(10), "12");
+        EXPECT_TRUE(d.IsVisible());
+    });
+    const bool closeEntry = std::any_of(menu.begin(), menu.end(), [](const std::string& text) {
+        return text.find("Zamknij") != std::string::npos;
+    });
+    EXPECT_EQ(closeEntry, chord.key == Qt::Key_Space) << ::testing::PrintToString(menu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chords, AltChord,
+                         ::testing::Combine(::testing::Values(ChordControl{"DefaultButton", IDOK},
+                                                              ChordControl{"Button", IDCANCEL},
+                                                              ChordControl{"CheckBox", 20},
+                                                              ChordControl{"Slider", 30},
+                                                              ChordControl{"Edit", 10}),
+                                            ::testing::Values(ChordKey{"Space", Qt::Key_Space},
+                                                              ChordKey{"Enter", Qt::Key_Return},
+                                                              ChordKey{"Up", Qt::Key_Up})),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_Alt" +
+                                    std::get<1>(info.param).name;
+                         });
 
 }  // namespace
 }  // namespace sylmor::platform::testing
