@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 
 #include "platform/qt/QtSupport.h"
@@ -151,6 +152,21 @@ void TrackbarWidget::mouseReleaseEvent(QMouseEvent* event)
         m_pagePressed = false;
         Scroll(SB_ENDSCROLL);
     }
+}
+
+// The style marks a focused slider by a tint of its groove, barely to be
+// seen; a trackbar shows its focus as a dotted rectangle round the whole
+// control.
+void TrackbarWidget::paintEvent(QPaintEvent* event)
+{
+    QSlider::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QPen dots(palette().color(QPalette::WindowText), 1);
+    dots.setDashPattern({1, 1});
+    painter.setPen(dots);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TrackbarPeer::SetRange(std::int32_t lower, std::int32_t upper)

@@ -113,6 +113,38 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"OverwriteQuestion", true, true, {"Tak", "Nie"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Pixels whose brightness differs by at least a third of the scale.
+int StronglyChangedPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) >= 85)
+                ++changed;
+    return changed;
+}
+
+TEST(FocusFrame, AFocusedSliderIsMarkedAllRoundAndTheMarkGoesWithTheFocus)
+{
+    FakeServices fakes;
+    RecordingDialog dialog{SmallTemplate()};
+    RunModalWith(dialog, [&](DialogDriver& d) {
+        d.Focus(30);
+        QWidget* slider = QApplication::focusWidget();
+        ASSERT_NE(slider, nullptr);
+        const QImage focused = slider->grab().toImage();
+        d.Focus(11);
+        const QImage unfocused = slider->grab().toImage();
+        const int perimeter = 2 * (slider->width() + slider->height());
+        // Dotted: every other pixel of the edge at least.
+        EXPECT_GE(StronglyChangedPixels(focused, unfocused), perimeter / 3);
+        d.Focus(30);
+        EXPECT_EQ(StronglyChangedPixels(slider->grab().toImage(), focused), 0);
+    });
+}
+
 // A chord of Alt and a key pressed on the focused control of the small
 // dialog.
 struct ChordControl {
