@@ -68,6 +68,8 @@ private:
     void OnEnableClicked(UINT id);
     void OnDurationLeft();
     void LeaveLimitedEdit(int g, SliderKind kind);
+    // The sliders as a screen reader presents them: the values of their boxes.
+    void DescribeSliders();
 
     // Playback.
     void OnStop();

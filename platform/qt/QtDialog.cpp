@@ -212,15 +212,22 @@ void DialogPeerImpl::BuildControls()
 {
     Notify notify = [this](UINT msg, WPARAM w, LPARAM l) { NotifyFromControl(msg, w, l); };
     QWidget* previous = nullptr;
+    QLabel* label = nullptr;  // a static just before, which labels an edit or slider
     std::vector<ControlPeer*> raw;
     for (const ControlTemplate& t : m_template.controls) {
         std::unique_ptr<ControlPeer> peer = CreateControl(t, m_widget.get(), notify);
         raw.push_back(peer.get());
         if (!peer) {
             m_controls.push_back(nullptr);
+            label = nullptr;
             continue;
         }
         QWidget* w = peer->Widget();
+        if (!t.name.empty())
+            w->setAccessibleName(ToQString(t.name));
+        if (label && (t.kind == ControlKind::Edit || t.kind == ControlKind::Trackbar))
+            label->setBuddy(w);
+        label = t.kind == ControlKind::StaticText ? qobject_cast<QLabel*>(w) : nullptr;
         PixelRect r = DialogUnitsToPixels(t.x, t.y, t.cx, t.cy, m_units);
         if (t.kind == ControlKind::Icon) {  // an icon control takes the icon's size
             if (auto* label = qobject_cast<QLabel*>(w); label && !label->pixmap().isNull())
