@@ -17,11 +17,15 @@ namespace {
 
 using platform::testing::Key;
 
-QWidget* WidgetOf(CToneDlg& w, int id)
+QWidget* WidgetOf(platform::qt::DialogPeerImpl* peer, int id)
 {
-    auto* peer = static_cast<platform::qt::DialogPeerImpl*>(w.Peer());
     platform::qt::ControlPeer* control = peer ? peer->ControlPeerFor(id) : nullptr;
     return control ? control->Widget() : nullptr;
+}
+
+QWidget* WidgetOf(CToneDlg& w, int id)
+{
+    return WidgetOf(static_cast<platform::qt::DialogPeerImpl*>(w.Peer()), id);
 }
 
 QAccessibleInterface* AccessibleOf(CToneDlg& w, int id)
@@ -70,19 +74,27 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"Play", platform::IDOK, QAccessible::Button, "PLAY"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every control the focus can reach has a name, and no two of one role
+// share it.
+void ExpectEveryTabStopNamedOnce(platform::qt::DialogPeerImpl* peer)
+{
+    std::set<std::pair<int, std::string>> seen;
+    for (const platform::ControlTemplate& c : peer->Template().controls) {
+        if (!(c.style & platform::ControlStyle::TabStop))
+            continue;
+        QWidget* widget = WidgetOf(peer, c.id);
+        ASSERT_NE(widget, nullptr) << c.id;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+        const std::string name = NameOf(a);
+        EXPECT_FALSE(name.empty()) << c.id;
+        EXPECT_TRUE(seen.insert({a->role(), name}).second) << name << " twice";
+    }
+}
+
 TEST_F(MainWindowTest, EveryControlCanBeToldApartAndTheGroupsSayTheirGenerator)
 {
-    Run([&](CToneDlg& w, DialogDriver&) {
-        std::set<std::pair<int, std::string>> seen;
-        for (const platform::ControlTemplate& c : res::MainDialog().controls) {
-            if (!(c.style & platform::ControlStyle::TabStop))
-                continue;
-            QAccessibleInterface* a = AccessibleOf(w, c.id);
-            ASSERT_NE(a, nullptr) << c.id;
-            const std::string name = NameOf(a);
-            EXPECT_FALSE(name.empty()) << c.id;
-            EXPECT_TRUE(seen.insert({a->role(), name}).second) << name << " twice";
-        }
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        ExpectEveryTabStopNamedOnce(static_cast<platform::qt::DialogPeerImpl*>(w.Peer()));
         std::vector<std::string> groups;
         for (auto* box : WidgetOf(w, platform::IDOK)->window()->findChildren<QGroupBox*>())
             groups.push_back(NameOf(QAccessible::queryAccessibleInterface(box)));
@@ -91,6 +103,20 @@ TEST_F(MainWindowTest, EveryControlCanBeToldApartAndTheGroupsSayTheirGenerator)
         for (int g = 1; g <= 8; ++g)
             expected.push_back("Generator " + std::to_string(g));
         EXPECT_EQ(groups, expected);
+
+        bool looked = false;
+        platform::testing::OnNextModal([&](DialogDriver&) {
+            auto* top =
+                dynamic_cast<platform::qt::DialogWidget*>(QApplication::activeModalWidget());
+            ASSERT_NE(top, nullptr);
+            ExpectEveryTabStopNamedOnce(top->Peer());
+            QAccessibleInterface* first = QAccessible::queryAccessibleInterface(
+                WidgetOf(top->Peer(), res::kRangeIds[0].freqFrom));
+            EXPECT_EQ(NameOf(first), "Generator 1, częstotliwość od");
+            looked = true;
+        });
+        d.Click(res::IDC_SETTINGS);
+        EXPECT_TRUE(looked);
     });
 }
 
