@@ -156,6 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlaybackTest, FocusGoesBackToPlayWhenStopDisablesItself)
 {
     Run([&](CToneDlg& w, DialogDriver& d) {
+        w.m_duration = 1;
+        w.UpdateData(FALSE);
         d.Click(IDOK);
         d.Press(Key::Space);  // on STOP
         EXPECT_EQ(w.m_playing, 0);
@@ -164,7 +166,7 @@ TEST_F(PlaybackTest, FocusGoesBackToPlayWhenStopDisablesItself)
         EXPECT_EQ(w.m_playing, 1);
         EXPECT_EQ(d.FocusedId(), res::IDC_STOP);
         // The end of the countdown stops as STOP does.
-        fakes.timers.FireTimes(&w, kTimer, 30 * 60);
+        fakes.timers.FireTimes(&w, kTimer, 60);
         EXPECT_EQ(w.m_playing, 0);
         EXPECT_EQ(d.FocusedId(), IDOK);
         // Stopped with the focus elsewhere, it stays there.
