@@ -14,7 +14,7 @@ esac
 packages=(
     build-essential cmake pkg-config
     libsndfile1-dev
-    qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins fonts-dejavu-core
+    qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core
 )
 if [ "$mode" = test ]; then
     packages+=(

@@ -69,6 +69,7 @@ void CToneDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CToneDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    DescribeSliders();
     SelectPolishLocale();
     m_status = "Nie gram.";
     m_duration = 30;

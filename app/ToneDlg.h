@@ -68,6 +68,8 @@ private:
     void OnEnableClicked(UINT id);
     void OnDurationLeft();
     void LeaveLimitedEdit(int g, SliderKind kind);
+    // The sliders as a screen reader presents them: the values of their boxes.
+    void DescribeSliders();
 
     // Playback.
     void OnStop();
@@ -84,6 +86,9 @@ private:
     std::uint8_t CloseDevice();
     void SetUpHeader(int i);
     void ShowPlaying(bool playing);
+    void ArmNextTick();
+    std::uint64_t m_countdownStart = 0;  // steady clock at PLAY, in ms
+    std::uint32_t m_ticks = 0;           // countdown ticks since PLAY
 
     // Programme files.
     void OnLoadProgramme();

@@ -69,6 +69,7 @@ const DialogTemplate& MainDialog()
         c.push_back({IDC_SAVE, ControlKind::PushButton, "Zapisz", 355, 142, 45, 14, tab});
         c.push_back({IDC_SETTINGS, ControlKind::PushButton, "Ustawienia", 355, 166, 45, 14, tab});
         c.push_back({IDCANCEL, ControlKind::PushButton, "Koniec", 355, 221, 45, 14, tab});
+        NameControls(d);
         return d;
     }();
     return t;

@@ -5,6 +5,7 @@
 #include "platform/qt/QtDialog.h"
 #include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtServices.h"
+#include "platform/qt/QtSupport.h"
 #include "platform/qt/QtWaveOut.h"
 
 namespace sylmor::platform::detail {
@@ -31,6 +32,7 @@ int RunBackendApplication(int argc, char** argv, bool (*body)(void*), void* cont
 {
     int qtArgc = argc;
     QApplication application(qtArgc, argv);
+    qt::InstallPolishTranslations();
     if (!body(context))
         return 0;
     return QApplication::exec();
