@@ -25,9 +25,12 @@ public:
     explicit CToneDlg(platform::CWnd* parent = nullptr);
     ~CToneDlg() override;
 
-    // Programme file: from a dialog, or "default.syl" without one while
-    // m_startup is set. TRUE when a whole programme was taken over.
+    // Programme file: from a dialog, or without one while m_startup is set:
+    // m_startupProgramme, or else "default.syl", whose absence is no error.
+    // TRUE when a whole programme was taken over.
     BOOL LoadProgramme();
+
+    std::string m_startupProgramme;  // named on the command line
 
     // Slider operations on the 24 sliders of this window.
     void ApplySliderRanges();
