@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CommandLine.h"
 
+#include <cctype>
+
 namespace sylmor {
 
 const char kCommandLineUsage[] =
@@ -33,6 +35,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
         }
     }
     return line;
+}
+
+bool NamesRangeFile(const std::string& name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string end = name.substr(name.size() - 4);
+    for (char& c : end)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".rng";
 }
 
 }  // namespace sylmor

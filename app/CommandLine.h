@@ -22,4 +22,8 @@ extern const char kCommandLineUsage[];
 // options.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
+// A name ending in ".rng", in any case: a range file rather than a programme,
+// as the desktop tells them apart.
+bool NamesRangeFile(const std::string& name);
+
 }  // namespace sylmor

@@ -1,5 +1,6 @@
 // "Wczytaj" and "Zapisz" of the main window, and the default programme read
 // at start-up.
+#include "app/CommandLine.h"
 #include "app/FileCommands.h"
 #include "app/ToneDlg.h"
 #include "files/ProgrammeFile.h"
@@ -12,10 +13,10 @@ using namespace platform;
 BOOL CToneDlg::LoadProgramme()
 {
     std::string path;
-    const bool quietDefault = m_startup && m_startupProgramme.empty();
+    const bool quietDefault = m_startup && (m_startupFile.empty() || NamesRangeFile(m_startupFile));
     if (m_startup) {
         // The current directory's default, unless a programme was named.
-        path = quietDefault ? "default.syl" : m_startupProgramme;
+        path = quietDefault ? "default.syl" : m_startupFile;
     } else {
         OPENFILENAME ofn =
             FileDialogFor(this, kProgrammeFiles, path, "Podaj nazwe pliku do odczytu",

@@ -18,7 +18,7 @@ BOOL CToneApp::InitInstance()
     }
     Enable3dControls();
     CToneDlg dlg;
-    dlg.m_startupProgramme = line.programme;
+    dlg.m_startupFile = line.programme;
     m_pMainWnd = &dlg;
     dlg.DoModal();
     m_pMainWnd = nullptr;

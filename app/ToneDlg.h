@@ -19,6 +19,7 @@ namespace sylmor {
 
 // The countdown's window timer.
 constexpr UINT kCountdownTimer = 777;
+struct RangeRecord;
 
 class CToneDlg : public platform::CDialog, public ToneEngine {
 public:
@@ -26,11 +27,14 @@ public:
     ~CToneDlg() override;
 
     // Programme file: from a dialog, or without one while m_startup is set:
-    // m_startupProgramme, or else "default.syl", whose absence is no error.
-    // TRUE when a whole programme was taken over.
+    // a programme named in m_startupFile, or else "default.syl", whose
+    // absence is no error. TRUE when a whole programme was taken over.
     BOOL LoadProgramme();
 
-    std::string m_startupProgramme;  // named on the command line
+    // Named on the command line: a programme opened at start instead of
+    // "default.syl", or a range file (.rng), shown at start in "Zakresy
+    // suwaków", where OK takes it over.
+    std::string m_startupFile;
 
     // Slider operations on the 24 sliders of this window.
     void ApplySliderRanges();
@@ -95,6 +99,8 @@ private:
 
     // Range settings.
     void OnSettings();
+    void RunSettings(const RangeRecord* shown);  // null: the window's own limits and sides
+    void ShowStartupRanges();
 };
 
 }  // namespace sylmor

@@ -145,7 +145,7 @@ TEST_P(NamedProgramme, TakesTheDefaultsPlace)
         std::fstream(PathFromUtf8(named), std::ios::in | std::ios::out | std::ios::binary)
             .write(GetParam().magic, 8);
     }
-    dialog.m_startupProgramme = named;
+    dialog.m_startupFile = named;
     Run([&](CToneDlg& w, DialogDriver& d) {
         EXPECT_EQ(d.Text(Ids(3).freqEdit), GetParam().shown);
         EXPECT_EQ(w.m_duration, GetParam().message ? 30u : 5u);
