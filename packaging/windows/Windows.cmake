@@ -32,6 +32,9 @@ add_custom_command(
     DEPENDS ${stage_inputs}
     COMMENT "The Windows program's folder for the zip and the installer"
     VERBATIM)
+# One target owns the folder, so that the zip and the installer do not fill
+# it twice at the same time.
+add_custom_target(sylmor_windows_stage DEPENDS ${stage}.stamp)
 
 add_custom_command(
     OUTPUT ${SYLMOR_ZIP}
@@ -42,6 +45,7 @@ add_custom_command(
     COMMENT "sylmor-${PROJECT_VERSION}-win32.zip"
     VERBATIM)
 add_custom_target(sylmor_zip ALL DEPENDS ${SYLMOR_ZIP})
+add_dependencies(sylmor_zip sylmor_windows_stage)
 
 find_program(SYLMOR_MAKENSIS makensis)
 if(NOT SYLMOR_MAKENSIS)
@@ -64,3 +68,4 @@ add_custom_command(
     COMMENT "sylmor-${PROJECT_VERSION}-setup.exe"
     VERBATIM)
 add_custom_target(sylmor_installer ALL DEPENDS ${SYLMOR_SETUP_EXE})
+add_dependencies(sylmor_installer sylmor_windows_stage)

@@ -69,9 +69,12 @@ out=$(appstreamcli validate-tree --no-net "$root/inst" 2>&1) || fail "appstreamc
 grep -q "<release version=\"$version\"" "$metainfo" || fail "no release $version in $metainfo"
 
 # --- file types -----------------------------------------------------------------
-# A database of the package's types alone, so that whatever this machine
-# has installed cannot answer for it.
+# A database of the package's types and the common ones every desktop has
+# (shared-mime-info's own), so that nothing else this machine has installed
+# can answer for the package, while the types it meets everywhere can
+# compete with its own.
 mime=$share/mime
+cp /usr/share/mime/packages/freedesktop.org.xml "$mime/packages/" || fail "no freedesktop.org.xml"
 if ! XDG_DATA_DIRS=$share update-mime-database "$mime" >/dev/null 2>"$root/update-mime.err" ||
     [ -s "$root/update-mime.err" ]; then
     fail "update-mime-database: $(cat "$root/update-mime.err")"
@@ -92,6 +95,8 @@ printf 'Sylmor\0\0' | dd of="$files/old" conv=notrunc status=none
 cp "$example" "$files/limits.rng"                     # shares the magic; known by its name
 head -c 300 /dev/zero >"$files/zeros.syl"             # known by its name alone
 printf 'Sylmor2\0%0292d' 0 >"$files/other"            # a near miss
+printf '<?xml version="1.0"?>\n<grammar xmlns="http://relaxng.org/ns/structure/1.0"/>\n' \
+    >"$files/schema.rng"                              # the other kind of *.rng
 while read -r name expected; do
     got=$(typeof "$files/$name")
     if [ "$expected" = "!$programme" ]; then
@@ -105,6 +110,7 @@ old $programme
 limits.rng $ranges
 zeros.syl $programme
 other !$programme
+schema.rng application/xml
 EOF_FILES
 pass "file types: $programme, $ranges"
 
