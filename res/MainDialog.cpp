@@ -1,3 +1,4 @@
+#include "Version.h"
 #include "res/Resources.h"
 
 namespace sylmor::res {
@@ -40,7 +41,7 @@ const DialogTemplate& MainDialog()
         d.id = IDD_MAIN;
         d.cx = 407;
         d.cy = 242;
-        d.caption = "Sylmor 1.0";
+        d.caption = std::string("Sylmor ") + kShortVersion;
         d.fontName = "MS Sans Serif";
         d.fontPointSize = 8;
         d.style = DialogStyle::Popup | DialogStyle::Caption | DialogStyle::SystemMenu |
