@@ -1,6 +1,7 @@
 #include "app/ToneDlg.h"
 
 #include "app/AboutDlg.h"
+#include "app/CommandLine.h"
 #include "controls/SliderOps.h"
 #include "platform/DataExchange.h"
 #include "platform/Menu.h"
@@ -69,6 +70,7 @@ void CToneDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CToneDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    DescribeSliders();
     SelectPolishLocale();
     m_status = "Nie gram.";
     m_duration = 30;
@@ -100,6 +102,9 @@ BOOL CToneDlg::OnInitDialog()
     }
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
+    // Before the window shows, as the start-up load's messages are.
+    if (NamesRangeFile(m_startupFile))
+        ShowStartupRanges();
     return TRUE;  // the focus goes to the first tab stop, generator 1's box
 }
 

@@ -19,15 +19,22 @@ namespace sylmor {
 
 // The countdown's window timer.
 constexpr UINT kCountdownTimer = 777;
+struct RangeRecord;
 
 class CToneDlg : public platform::CDialog, public ToneEngine {
 public:
     explicit CToneDlg(platform::CWnd* parent = nullptr);
     ~CToneDlg() override;
 
-    // Programme file: from a dialog, or "default.syl" without one while
-    // m_startup is set. TRUE when a whole programme was taken over.
+    // Programme file: from a dialog, or without one while m_startup is set:
+    // a programme named in m_startupFile, or else "default.syl", whose
+    // absence is no error. TRUE when a whole programme was taken over.
     BOOL LoadProgramme();
+
+    // Named on the command line: a programme opened at start instead of
+    // "default.syl", or a range file (.rng), shown at start in "Zakresy
+    // suwaków", where OK takes it over.
+    std::string m_startupFile;
 
     // Slider operations on the 24 sliders of this window.
     void ApplySliderRanges();
@@ -68,6 +75,8 @@ private:
     void OnEnableClicked(UINT id);
     void OnDurationLeft();
     void LeaveLimitedEdit(int g, SliderKind kind);
+    // The sliders as a screen reader presents them: the values of their boxes.
+    void DescribeSliders();
 
     // Playback.
     void OnStop();
@@ -84,6 +93,9 @@ private:
     std::uint8_t CloseDevice();
     void SetUpHeader(int i);
     void ShowPlaying(bool playing);
+    void ArmNextTick();
+    std::uint64_t m_countdownStart = 0;  // steady clock at PLAY, in ms
+    std::uint32_t m_ticks = 0;           // countdown ticks since PLAY
 
     // Programme files.
     void OnLoadProgramme();
@@ -92,6 +104,8 @@ private:
 
     // Range settings.
     void OnSettings();
+    void RunSettings(const RangeRecord* shown);  // null: the window's own limits and sides
+    void ShowStartupRanges();
 
     // The sound to a file, from the window menu.
     void OnExportSound();

@@ -64,6 +64,16 @@ int main(int argc, char** argv)
         std::printf("%-4s %-22s %9.1f x   (target >= 10 x: an hour to WAV, against sox)\n",
                     met ? "ok" : "MISS", "render speed", ratio);
     }
+    const auto still = results.find("BM_MixOneHour");
+    const auto gliding = results.find("BM_MixGlidingHour");
+    if (still != results.end() && gliding != results.end()) {
+        const double ratio = gliding->second / still->second;
+        const bool met = ratio <= 2.0;
+        missed += met ? 0 : 1;
+        std::printf(
+            "%-4s %-22s %9.2f x   (target <= 2 x: an hour of glides, against a still hour)\n",
+            met ? "ok" : "MISS", "glide cost", ratio);
+    }
     // Not targets: what an hour of sound costs in each format, from a minute.
     const std::string perFormat = "BM_RenderOneMinuteTo/";
     bool headed = false;

@@ -3,6 +3,8 @@
 
 #include "engine/BlockStream.h"
 #include "engine/ToneEngine.h"
+#include "files/ProgrammeFile.h"
+#include "sequence/SequenceStream.h"
 
 namespace sylmor {
 namespace {
@@ -78,6 +80,51 @@ void BM_MixOneHour(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * std::int64_t{kBlocksPerHour} * kBlockBytes);
 }
 BENCHMARK(BM_MixOneHour)->Unit(benchmark::kMillisecond);
+
+// The same generator gliding for the whole hour: six ten-minute glides
+// through carriers, differences and volumes, so both voices get new tables
+// before every block.
+void BM_MixGlidingHour(benchmark::State& state)
+{
+    struct Point {
+        double freq, diff;
+        std::uint16_t volume;
+    };
+    const Point points[] = {{123.4, 1.5, 100}, {200.0, 10.0, 60}, {150.0, 4.0, 100},
+                            {250.0, 2.0, 40},  {180.0, 7.83, 90}, {130.0, 3.0, 70},
+                            {123.4, 1.5, 100}};
+    ToneEngine setup;
+    SetUpAllGenerators(setup, 1);
+    Sequence sequence;
+    for (int i = 0; i + 1 < 7; ++i) {
+        SequenceStep step;
+        step.frames = std::int64_t{600} * kSampleRate;
+        step.glide = true;
+        step.from = CaptureProgramme(setup);
+        step.to = step.from;
+        step.from.freq[0] = points[i].freq;
+        step.from.diff[0] = points[i].diff;
+        step.from.volume[0] = points[i].volume;
+        step.to.freq[0] = points[i + 1].freq;
+        step.to.diff[0] = points[i + 1].diff;
+        step.to.volume[0] = points[i + 1].volume;
+        sequence.steps.push_back(step);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        ToneEngine engine;
+        SequenceStream stream(engine, sequence);
+        if (!stream.Start()) {
+            state.SkipWithError("no memory");
+            return;
+        }
+        state.ResumeTiming();
+        while (const std::int16_t* block = stream.Next())
+            benchmark::DoNotOptimize(block);
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{3600 * 2} * kBlockBytes);
+}
+BENCHMARK(BM_MixGlidingHour)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sylmor

@@ -1,17 +1,35 @@
 #include "platform/WaveOut.h"
 
+#include <cstdint>
+
 #include "platform/Services.h"
 
 namespace sylmor::platform {
 namespace {
 IWaveOutService* Service() { return CurrentServices().waveOut; }
+
+// A Windows device refuses PCM whose block size or byte rate disagrees with
+// its channels and sample size; refusing it here makes every backend, the
+// doubles included, refuse what Windows refuses.
+bool ConsistentPcm(const WAVEFORMATEX& f)
+{
+    if (f.wFormatTag != WAVE_FORMAT_PCM)
+        return true;
+    const std::uint32_t block = std::uint32_t{f.nChannels} * f.wBitsPerSample / 8;
+    return f.nBlockAlign == block &&
+           std::uint64_t{f.nAvgBytesPerSec} == std::uint64_t{f.nSamplesPerSec} * block;
+}
 }  // namespace
 
 MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format, CWnd* notify,
                      std::uint32_t flags)
 {
     IWaveOutService* service = Service();
-    return service ? service->Open(device, deviceId, format, notify, flags) : MMSYSERR_NODRIVER;
+    if (!service)
+        return MMSYSERR_NODRIVER;
+    if (format && !ConsistentPcm(*format))
+        return WAVERR_BADFORMAT;
+    return service->Open(device, deviceId, format, notify, flags);
 }
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR* header, UINT size)

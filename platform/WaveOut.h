@@ -1,7 +1,9 @@
 // Wave output on the system's default device, with the behaviour the
 // playback code relies on:
 // - open takes the format and the window to notify, and fails or succeeds at
-//   once; on success MM_WOM_OPEN is posted to the window afterwards;
+//   once; on success MM_WOM_OPEN is posted to the window afterwards; PCM whose
+//   block alignment or byte rate disagrees with its channels and sample size
+//   is refused with WAVERR_BADFORMAT, as a Windows device refuses it;
 // - prepare and unprepare register a block with the device and release it;
 // - write appends a prepared block to the queue; queued blocks play back to
 //   back in queue order, and MM_WOM_DONE is posted once for each block when it

@@ -62,6 +62,13 @@ public:
     int killCalls = 0;
 };
 
+// A steady clock that moves only when a test moves it.
+class FakeClock : public IClockService {
+public:
+    std::uint64_t NowMs() override { return now; }
+    std::uint64_t now = 1'000'000;
+};
+
 // Threads as the backend runs them, except that starting one can be made to
 // fail as an exhausted system would.
 class FakeThreads : public IThreadService {
@@ -75,13 +82,15 @@ public:
 
 class FakeServices {
 public:
-    FakeServices() : m_scope(Services{&messageBox, &beep, &timers, &fileDialog, &waveOut, &threads})
+    FakeServices()
+        : m_scope(Services{&messageBox, &beep, &timers, &fileDialog, &waveOut, &clock, &threads})
     {}
     FakeMessageBox messageBox;
     FakeBeep beep;
     FakeTimers timers;
     FakeFileDialog fileDialog;
     FakeWaveOut waveOut;
+    FakeClock clock;
     FakeThreads threads;
 
 private:

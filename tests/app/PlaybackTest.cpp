@@ -1,9 +1,13 @@
 // PLAY, the device's notifications, the countdown and STOP, against the wave
 // output double.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "MainWindowFixture.h"
-#include "engine/BlockStream.h"
 
 namespace sylmor::test {
 namespace {
@@ -51,6 +55,46 @@ protected:
     }
 };
 
+// The frequency of the pure tone on one channel (0 left, 1 right) of the
+// played blocks, from its rising zero crossings interpolated between samples.
+double ToneFrequency(const std::vector<std::vector<char>>& blocks, int channel)
+{
+    std::vector<std::int16_t> samples;
+    for (const auto& block : blocks)
+        for (std::size_t i = 2 * channel; i + 1 < block.size(); i += 4) {
+            std::int16_t s;
+            std::memcpy(&s, block.data() + i, sizeof s);
+            samples.push_back(s);
+        }
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        if (samples[i - 1] < 0 && samples[i] >= 0) {
+            const double t = (i - 1) + double(-samples[i - 1]) / (samples[i] - samples[i - 1]);
+            if (first < 0)
+                first = t;
+            last = t;
+            ++crossings;
+        }
+    return crossings > 1 ? (crossings - 1) * double(kSampleRate) / (last - first) : 0.0;
+}
+
+TEST_F(PlaybackTest, ValueTypedBeforeASliderIsClickedIsTheOnePlayed)
+{
+    Run([&](CToneDlg&, DialogDriver& d) {
+        d.Type(Ids(0).diffEdit, "10");
+        d.Type(Ids(0).freqEdit, "301");
+        d.ClickChannel(Ids(1).freqSlider, true);  // the focus leaves the box with this click
+        EXPECT_EQ(d.Text(Ids(0).freqEdit), "301");
+        Play(d);
+        FinishBlock();
+        FinishBlock();
+        ASSERT_EQ(fakes.waveOut.played.size(), 2u);
+        EXPECT_NEAR(ToneFrequency(fakes.waveOut.played, 0), 296.0, 0.05);
+        EXPECT_NEAR(ToneFrequency(fakes.waveOut.played, 1), 306.0, 0.05);
+    });
+}
+
 TEST_F(PlaybackTest, PlayQueuesTwoBlocksAndStopGoesBackToIdle)
 {
     Run([&](CToneDlg& w, DialogDriver& d) {
@@ -63,10 +107,13 @@ TEST_F(PlaybackTest, PlayQueuesTwoBlocksAndStopGoesBackToIdle)
         EXPECT_TRUE(d.IsEnabled(res::IDC_STOP));
         EXPECT_EQ(fakes.waveOut.Queued(), 2u);
         ASSERT_NE(fakes.waveOut.Current(), nullptr);
+        // 16-bit stereo PCM: 2 x 2 bytes a frame, 44100 x 4 bytes a second.
         const auto& format = fakes.waveOut.Current()->format;
+        EXPECT_EQ(format.wFormatTag, WAVE_FORMAT_PCM);
         EXPECT_EQ(format.nChannels, 2);
         EXPECT_EQ(format.nSamplesPerSec, 44100u);
         EXPECT_EQ(format.wBitsPerSample, 16);
+        EXPECT_EQ(format.nBlockAlign, 4);
         EXPECT_EQ(format.nAvgBytesPerSec, 176400u);
         const platform::testing::FakeTimers::Timer* timer = fakes.timers.Find(&w, kTimer);
         ASSERT_NE(timer, nullptr);
@@ -79,6 +126,61 @@ TEST_F(PlaybackTest, PlayQueuesTwoBlocksAndStopGoesBackToIdle)
         ExpectIdle(w, d);
     });
     EXPECT_TRUE(fakes.messageBox.calls.empty()) << ::testing::PrintToString(Texts());
+}
+
+struct FocusCase {
+    const char* name;
+    std::function<void(DialogDriver&)> start;
+    int focusWhilePlaying;
+    friend void PrintTo(const FocusCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FocusAtPlay : public PlaybackTest, public ::testing::WithParamInterface<FocusCase> {};
+
+TEST_P(FocusAtPlay, MovesToStopOnlyFromAControlThatPlayDisables)
+{
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        GetParam().start(d);
+        ASSERT_EQ(w.m_playing, 1);
+        EXPECT_EQ(d.FocusedId(), GetParam().focusWhilePlaying);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FocusAtPlay,
+    ::testing::Values(
+        FocusCase{"PlayClicked", [](DialogDriver& d) { d.Click(IDOK); }, res::IDC_STOP},
+        FocusCase{"SpaceOnPlay", [](DialogDriver& d) { d.PressOn(IDOK, Key::Space); },
+                  res::IDC_STOP},
+        FocusCase{"EnterInTheDurationBox",
+                  [](DialogDriver& d) { d.PressOn(res::IDC_DURATION, Key::Enter); }, res::IDC_STOP},
+        FocusCase{"EnterInAGeneratorBox",
+                  [](DialogDriver& d) { d.PressOn(res::kGeneratorIds[2].volEdit, Key::Enter); },
+                  res::kGeneratorIds[2].volEdit}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlaybackTest, FocusGoesBackToPlayWhenStopDisablesItself)
+{
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        w.m_duration = 1;
+        w.UpdateData(FALSE);
+        d.Click(IDOK);
+        d.Press(Key::Space);  // on STOP
+        EXPECT_EQ(w.m_playing, 0);
+        EXPECT_EQ(d.FocusedId(), IDOK);
+        d.Press(Key::Enter);
+        EXPECT_EQ(w.m_playing, 1);
+        EXPECT_EQ(d.FocusedId(), res::IDC_STOP);
+        // The end of the countdown stops as STOP does.
+        fakes.timers.FireTimes(&w, kTimer, 60);
+        EXPECT_EQ(w.m_playing, 0);
+        EXPECT_EQ(d.FocusedId(), IDOK);
+        // Stopped with the focus elsewhere, it stays there.
+        d.Click(IDOK);
+        d.Focus(Ids(3).freqSlider);
+        w.SendMessage(WM_COMMAND, MAKEWPARAM(res::IDC_STOP, BN_CLICKED), 0);
+        EXPECT_EQ(d.FocusedId(), Ids(3).freqSlider);
+    });
 }
 
 TEST_F(PlaybackTest, PlayWhilePlayingAndStopWhileIdleDoNothing)
@@ -103,43 +205,100 @@ TEST_F(PlaybackTest, EnterInAnEditBoxPressesPlay)
     });
 }
 
-TEST_F(PlaybackTest, StreamIsTheEnginesBlocksAndAChangeArrivesAtTheLoopPoint)
+// A voice's table from first principles: one second of its sine with the
+// volume built in, truncated; it loops at the rising zero crossing that falls
+// most nearly on a sample, the later of equals, and restarts on the sample
+// nearest that zero.
+struct SineTable {
+    SineTable(double hz, int volume) : samples(kTableSamples)
+    {
+        const double period = 44100.0 / hz;
+        double prev = 1.0;
+        double bestRise = 1.0;
+        for (int i = 0; i < kTableSamples; ++i) {
+            const double x = std::sin(static_cast<double>(i) / period * 6.28318530718);
+            if (i > 2 && x >= 0.0 && prev <= 0.0 && x - prev <= bestRise) {
+                bestRise = x - prev;
+                loop = -prev < x ? i - 1 : i;
+            }
+            prev = x;
+            samples[i] = static_cast<std::int16_t>((volume * x) * 327.67);
+        }
+    }
+    std::vector<std::int16_t> samples;
+    int loop = 0;
+};
+
+// One generator alone, as a listener hears it: each ear loops its table and
+// takes the table of `newVolume` at its first loop point from frame
+// `changeAt` on; a channel is its voice's sample divided by 8.
+std::vector<std::int16_t> Heard(double left, double right, int volume, int newVolume, int changeAt,
+                                int frames)
+{
+    struct Ear {
+        SineTable now, next;
+        int pos = 0;
+        bool pending = false;
+    };
+    Ear ears[2] = {{SineTable(left, volume), SineTable(left, newVolume)},
+                   {SineTable(right, volume), SineTable(right, newVolume)}};
+    std::vector<std::int16_t> heard(2 * static_cast<std::size_t>(frames));
+    for (int n = 0; n < frames; ++n) {
+        for (int c = 0; c < 2; ++c) {
+            Ear& ear = ears[c];
+            ear.pending = ear.pending || n == changeAt;
+            heard[2 * n + c] = static_cast<std::int16_t>(ear.now.samples[ear.pos] >> 3);
+            if (++ear.pos == ear.now.loop) {
+                ear.pos = 0;
+                if (ear.pending) {
+                    ear.now = ear.next;
+                    ear.pending = false;
+                }
+            }
+        }
+    }
+    return heard;
+}
+
+std::vector<std::int16_t> Samples(const std::vector<char>& block)
+{
+    std::vector<std::int16_t> samples(block.size() / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(static_cast<unsigned char>(block[2 * i]) |
+                                               (static_cast<unsigned char>(block[2 * i + 1]) << 8));
+    return samples;
+}
+
+TEST_F(PlaybackTest, PlaysTheTypedToneAndAChangeArrivesAtEachEarsLoopPoint)
 {
     Run([&](CToneDlg& w, DialogDriver& d) {
         d.Type(Ids(0).freqEdit, "123,45");  // between two slider positions: played as typed
         d.Focus(Ids(0).diffEdit);
-        // The same programme through the engine alone.
-        ToneEngine expected;
-        std::memcpy(expected.m_freq, w.m_freq, sizeof w.m_freq);
-        std::memcpy(expected.m_diff, w.m_diff, sizeof w.m_diff);
-        std::memcpy(expected.m_volume, w.m_volume, sizeof w.m_volume);
-        std::memcpy(expected.m_side, w.m_side, sizeof w.m_side);
-        std::memcpy(expected.m_genOn, w.m_genOn, sizeof w.m_genOn);
-        BlockStream stream(expected);
-        ASSERT_TRUE(stream.Start());
-        std::vector<std::vector<char>> blocks;
-        const auto next = [&] {
-            const auto* b = reinterpret_cast<const char*>(stream.Next());
-            blocks.emplace_back(b, b + kBlockBytes);
-        };
-        next();
-        next();
-
+        d.Type(Ids(0).diffEdit, "4");
+        d.Focus(Ids(0).volEdit);
+        ASSERT_EQ(w.m_volume[0], 50);
         Play(d);
         d.Type(Ids(0).volEdit, "20");  // while the first two blocks play
         d.Focus(Ids(0).freqEdit);
-        expected.m_volume[0] = 20;
-        expected.MarkGeneratorDirty(0);
-        next();
-        next();
-        FinishBlock();
-        FinishBlock();
-        FinishBlock();
-        FinishBlock();
-        ASSERT_EQ(fakes.waveOut.played.size(), 4u);
         for (int b = 0; b < 4; ++b)
-            EXPECT_TRUE(fakes.waveOut.played[b] == blocks[b]) << "block " << b;
-        EXPECT_EQ(w.m_activeBank[0], 1);  // the new table took over
+            FinishBlock();
+        ASSERT_EQ(fakes.waveOut.played.size(), 4u);
+        // Only generator 1 is on; with side +1 its left ear is the lower.
+        const auto heard = Heard(121.45, 125.45, 50, 20, 2 * kBlockFrames, 4 * kBlockFrames);
+        for (int b = 0; b < 4; ++b) {
+            const auto begin = heard.begin() + b * kBlockSamples;
+            EXPECT_TRUE(Samples(fakes.waveOut.played[b]) ==
+                        std::vector<std::int16_t>(begin, begin + kBlockSamples))
+                << "block " << b;
+        }
+        // Both ears have changed by the fourth block's end: their last tenth
+        // of a second peaks at 20 x 327.67 = 6553, divided by 8.
+        for (int c = 0; c < 2; ++c) {
+            int peak = 0;
+            for (std::size_t i = heard.size() - 2 * 4410 + c; i < heard.size(); i += 2)
+                peak = std::max<int>(peak, heard[i]);
+            EXPECT_EQ(peak, 819) << "ear " << c;
+        }
     });
 }
 
@@ -176,6 +335,49 @@ TEST_F(PlaybackTest, CountdownRunsDownToZeroAndStops)
     });
 }
 
+// How late each tick comes after the timer was last armed: its period times
+// a factor, and one tick held up for a while, as a busy system does.
+struct LatenessCase {
+    const char* name;
+    double factor;
+    int heldTick;  // 0: none
+    int heldMs;
+    friend void PrintTo(const LatenessCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CountdownAgainstTheClock : public PlaybackTest,
+                                 public ::testing::WithParamInterface<LatenessCase> {};
+
+TEST_P(CountdownAgainstTheClock, TwoMinutesLastTwoMinutesWhateverTheTimerDoes)
+{
+    const LatenessCase& c = GetParam();
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        d.Type(res::IDC_DURATION, "2");
+        d.Focus(Ids(0).enable);
+        Play(d);
+        const std::uint64_t start = fakes.clock.now;
+        int ticks = 0;
+        while (const auto* timer = fakes.timers.Find(&w, kTimer)) {
+            ASSERT_LT(ticks, 200) << "the countdown does not end";
+            fakes.clock.now += static_cast<std::uint64_t>(timer->elapseMs * c.factor + 0.5);
+            if (++ticks == c.heldTick)
+                fakes.clock.now += c.heldMs;
+            fakes.timers.Fire(&w, kTimer);
+        }
+        EXPECT_EQ(ticks, 120);  // one second per tick, stopping at 00:00
+        EXPECT_EQ(w.m_playing, 0);
+        EXPECT_NEAR(static_cast<double>(fakes.clock.now - start), 120'000.0, 200.0);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CountdownAgainstTheClock,
+                         ::testing::Values(LatenessCase{"OnTime", 1.0, 0, 0},
+                                           LatenessCase{"FivePercentLate", 1.05, 0, 0},
+                                           LatenessCase{"FivePercentEarly", 0.95, 0, 0},
+                                           LatenessCase{"OneTickHeldUp", 1.0, 30, 3500},
+                                           LatenessCase{"LateAndHeldUp", 1.05, 119, 700}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PlaybackTest, CountdownTakesTheDurationOfItsStart)
 {
     Run([&](CToneDlg& w, DialogDriver& d) {
@@ -189,17 +391,38 @@ TEST_F(PlaybackTest, CountdownTakesTheDurationOfItsStart)
     });
 }
 
-TEST_F(PlaybackTest, ZeroDurationIsRefusedLikeTheBoxRefusesIt)
+struct DurationCase {
+    const char* name;
+    UINT minutes;           // typed into the duration box
+    const char* remaining;  // shown after PLAY; null: PLAY is refused
+    const char* afterTick;
+    friend void PrintTo(const DurationCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Duration : public PlaybackTest, public ::testing::WithParamInterface<DurationCase> {};
+
+TEST_P(Duration, PlaysInsideTheBoxsLimitsAndIsRefusedOutside)
 {
+    const auto& c = GetParam();
     Run([&](CToneDlg& w, DialogDriver& d) {
-        // A rejected entry stores the 0 it read; the box's own message first.
-        d.Type(res::IDC_DURATION, "0");
+        d.Type(res::IDC_DURATION, std::to_string(c.minutes));
         d.Focus(Ids(0).enable);
-        ASSERT_EQ(w.m_duration, 0u);
+        if (c.remaining) {
+            EXPECT_TRUE(fakes.messageBox.calls.empty()) << ::testing::PrintToString(Texts());
+            Play(d);
+            EXPECT_EQ(w.m_playing, 1);
+            EXPECT_EQ(d.Text(res::IDC_REMAINING), c.remaining);
+            fakes.timers.Fire(&w, kTimer);
+            EXPECT_EQ(d.Text(res::IDC_REMAINING), c.afterTick);
+            EXPECT_TRUE(fakes.messageBox.calls.empty()) << ::testing::PrintToString(Texts());
+            return;
+        }
+        // A rejected entry stores what it read; the box's own message first.
+        ASSERT_EQ(w.m_duration, c.minutes);
         ASSERT_EQ(fakes.messageBox.calls.size(), 1u);
         const std::string rangeMessage = fakes.messageBox.calls[0].text;
         fakes.messageBox.calls.clear();
-        // Enter, with the box still holding its 0.
+        // Enter, with the box still holding the refused number.
         w.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         ASSERT_EQ(fakes.messageBox.calls.size(), 1u);
         EXPECT_EQ(fakes.messageBox.calls[0].text, rangeMessage);
@@ -209,6 +432,14 @@ TEST_F(PlaybackTest, ZeroDurationIsRefusedLikeTheBoxRefusesIt)
         EXPECT_EQ(w.m_playing, 0);
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, Duration,
+    ::testing::Values(DurationCase{"zero", kMinDuration - 1, nullptr, nullptr},
+                      DurationCase{"shortest", kMinDuration, "01:00", "00:59"},
+                      DurationCase{"longest", kMaxDuration, "999999:00", "999998:59"},
+                      DurationCase{"beyond_the_longest", kMaxDuration + 1, nullptr, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlaybackTest, NoTimerMeansNoPlay)
 {
@@ -353,6 +584,27 @@ TEST_F(PlaybackTest, StopReportsEachFailingStepAndStillEndsIdle)
                                                  "Nie mogę zwolnić nagłówka !!! | Info",
                                                  "Nie mogę zwolnić nagłówka !!! | Info",
                                                  "Nie mogę zamknać WAVE_MAPPER'a !!! | Info"}));
+}
+
+// A message box keeps the window's messages flowing, and the reset has just
+// posted a done notification for each block: none of them may queue a block
+// again behind the stop.
+TEST_F(PlaybackTest, StopIgnoresTheResetsNotificationsWhileAFailedReleaseIsReported)
+{
+    fakes.messageBox.whileOpen = [](const auto&) { platform::testing::ProcessEvents(); };
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        Play(d);
+        ASSERT_EQ(w.m_playing, 1);
+        fakes.waveOut.calls.clear();
+        FailNth("unprepare", 1);  // the stop's release of block 0
+        d.Click(res::IDC_STOP);
+        platform::testing::ProcessEvents();
+        ExpectIdle(w, d);
+    });
+    EXPECT_EQ(fakes.waveOut.calls,
+              (std::vector<std::string>{"reset", "unprepare", "unprepare", "close"}));
+    EXPECT_EQ(fakes.waveOut.Current(), nullptr);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Nie mogę zwolnić nagłówka !!! | Info"});
 }
 
 TEST_F(PlaybackTest, TimerThatWillNotStopIsReported)

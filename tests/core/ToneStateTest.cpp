@@ -7,10 +7,21 @@ namespace {
 
 TEST(BuiltInDefaults, OnlyGeneratorOneOnWithTheStandardRanges)
 {
+    // Every value the defaults set starts out as something else, so that
+    // a value the defaults leave alone shows.
     ToneState s;
-    s.m_genOn[5] = 3;
-    s.m_enableBox[5] = 1;
-    s.m_side[2] = -1;
+    for (int g = 0; g < kGenerators; ++g) {
+        s.m_genOn[g] = g == 0 ? 0 : static_cast<std::uint8_t>(g + 1);
+        s.m_enableBox[g] = g == 0 ? 0 : 1;
+        s.m_rangeMin[2 * g] = 2000u + g;
+        s.m_rangeMax[2 * g] = 9000u + g;
+        s.m_rangeMin[2 * g + 1] = 100u + g;
+        s.m_rangeMax[2 * g + 1] = 7000u + g;
+        s.m_side[g] = -1;
+        s.m_freq[g] = 321.5 + g;
+        s.m_diff[g] = 12.25 + g;
+        s.m_volume[g] = static_cast<std::uint16_t>(90 + g);
+    }
     s.ApplyBuiltInDefaults();
     for (int g = 0; g < kGenerators; ++g) {
         SCOPED_TRACE(g);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <ostream>
 #include <random>
 #include <string>
@@ -42,14 +43,6 @@ INSTANTIATE_TEST_SUITE_P(
                     // -16382.56 truncates to -16382.
                     SampleCase{"f1000_v50_negative", 1000.0, 50, 33, -16382}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(WavetableTest, VolumeOfTheSlotsOwnGeneratorScalesIt)
-{
-    engine.m_volume[2] = 100;  // slots 4, 5, 20, 21 belong to generator 3
-    engine.m_volume[0] = 1;
-    engine.BuildWavetable(21, 441.0);
-    EXPECT_EQ(engine.m_table[21][25], 32767);
-}
 
 TEST_F(WavetableTest, ZeroHertzIsSilenceLoopingAlmostTheWholeSecond)
 {
@@ -200,6 +193,103 @@ TEST_F(WavetableTest, InitialBuildFillsBankZeroAndClearsTheFlags)
         std::equal(engine.m_table[6], engine.m_table[6] + kTableSamples, engine.m_table[7]));
     EXPECT_NE(engine.m_loopLen[0], engine.m_loopLen[1]);
 }
+
+// Every generator differs in carrier, difference, side and volume, so a
+// table built at another voice's frequency or with another generator's
+// volume shows in its samples.
+struct GeneratorSetting {
+    double carrier;
+    double diff;
+    std::int8_t side;
+    std::uint16_t volume;
+};
+
+constexpr GeneratorSetting kSettings[kGenerators] = {
+    {200.0, 10.0, 1, 100}, {310.0, 8.0, -1, 7},   {440.0, 3.0, 1, 83}, {523.0, 20.0, -1, 29},
+    {97.0, 4.0, 1, 61},    {1000.0, 50.0, -1, 1}, {660.0, 0.5, 1, 44}, {150.0, 30.0, -1, 92},
+};
+
+// Worked out by hand: left ear carrier - side x diff / 2, right ear + side x diff / 2.
+constexpr double kVoiceHz[kVoices] = {195.0, 205.0, 314.0,  306.0, 438.5,  441.5,  533.0, 513.0,
+                                      95.0,  99.0,  1025.0, 975.0, 659.75, 660.25, 165.0, 135.0};
+
+class EverySlot : public EngineTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        for (int g = 0; g < kGenerators; ++g) {
+            engine.m_freq[g] = kSettings[g].carrier;
+            engine.m_diff[g] = kSettings[g].diff;
+            engine.m_side[g] = kSettings[g].side;
+            engine.m_volume[g] = kSettings[g].volume;
+        }
+        Scribble();
+    }
+
+    // Marks what a build did not write.
+    void Scribble()
+    {
+        for (int t = 0; t < kSlots; ++t) {
+            std::fill_n(engine.m_table[t], kTableSamples, std::int16_t{0x5A5A});
+            engine.m_loopLen[t] = 7;
+        }
+    }
+
+    // One second of the voice's sine at its generator's volume, truncated
+    // to whole steps; and a loop of whole periods that ends at a rising zero.
+    void ExpectVoiceIn(int t)
+    {
+        const int v = t % kVoices;
+        const double hz = kVoiceHz[v];
+        const double amplitude = kSettings[v / 2].volume * 327.67;
+        const std::int16_t* table = engine.m_table[t];
+        int wrong = 0;
+        for (int i = 0; i < kTableSamples && wrong < 3; ++i) {
+            const double expected = amplitude * std::sin(2 * std::numbers::pi * hz * i / 44100.0);
+            if (std::fabs(table[i] - expected) >= 1.0 + 1e-3) {
+                ADD_FAILURE() << "slot " << t << " sample " << i << ": " << table[i] << ", not "
+                              << expected;
+                ++wrong;
+            }
+        }
+        const std::int32_t loop = engine.m_loopLen[t];
+        ASSERT_GE(loop, 3) << "slot " << t;
+        ASSERT_LT(loop, kTableSamples - 1) << "slot " << t;
+        const double periods = loop * hz / 44100.0;
+        EXPECT_LE(std::fabs(periods - std::round(periods)), hz / 44100.0) << "slot " << t;
+        EXPECT_LE(table[loop - 1], 0) << "slot " << t;
+        EXPECT_GE(table[loop + 1], 0) << "slot " << t;
+    }
+};
+
+TEST_P(EverySlot, HoldsItsOwnVoiceAtItsOwnGeneratorsVolume)
+{
+    const int t = GetParam();
+    const int v = t % kVoices;
+    if (t < kVoices) {
+        // Bank 0 is built at PLAY...
+        engine.ResetVoicesForPlay();
+        engine.RebuildVoices(1);
+        ExpectVoiceIn(t);
+        Scribble();
+    }
+    // ...and by a change while the voice reads bank 1; bank 1 by a change
+    // while it reads bank 0.
+    for (int other = 0; other < kVoices; ++other)
+        engine.m_activeBank[other] = t < kVoices ? 1 : 0;
+    engine.MarkAllDirty();
+    engine.RebuildVoices(0);
+    ExpectVoiceIn(t);
+    EXPECT_EQ(engine.m_table[t < kVoices ? v + kVoices : v][0], 0x5A5A)
+        << "the bank the voice reads is left alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, EverySlot, testing::Range(0, kSlots), [](const auto& info) {
+    const int t = info.param;
+    return "slot_" + std::to_string(t) + "_voice_" + std::to_string(t % kVoices) + "_bank_" +
+           std::to_string(t / kVoices);
+});
 
 struct SpareCase {
     const char* name;

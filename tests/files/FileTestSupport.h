@@ -76,6 +76,13 @@ private:
     Bytes m_bytes;
 };
 
+// The first `size` bytes of an image.
+inline Bytes Cut(Bytes bytes, std::size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
 inline Bytes ProgrammeImage(const ProgrammeRecord& r, bool legacy = false)
 {
     ByteImage image;

@@ -195,12 +195,6 @@ struct BadProgrammeCase {
     FileStatus expected;
 };
 
-Bytes Cut(Bytes bytes, std::size_t size)
-{
-    bytes.resize(size);
-    return bytes;
-}
-
 Bytes WithMagic(Bytes bytes, const char* magic)
 {
     std::memcpy(bytes.data(), magic, 8);

@@ -106,12 +106,6 @@ struct BadRangeCase {
     FileStatus expected;
 };
 
-Bytes Cut(Bytes bytes, std::size_t size)
-{
-    bytes.resize(size);
-    return bytes;
-}
-
 const BadRangeCase kBadRanges[] = {
     {"Empty", [] { return Bytes{}; }, FileStatus::BadFile},
     {"SevenBytesOfMagic", [] { return ByteImage().Text("Sylmor1", 7).Take(); },
@@ -123,6 +117,13 @@ const BadRangeCase kBadRanges[] = {
      [] {
          Bytes b = RangeImage(DistinctRanges());
          std::memcpy(b.data(), "Sylmor\0\0", 8);
+         return b;
+     },
+     FileStatus::BadFile},
+    {"OtherDigitInMagic",
+     [] {
+         Bytes b = RangeImage(DistinctRanges());
+         std::memcpy(b.data(), "Sylmor2\0", 8);
          return b;
      },
      FileStatus::BadFile},
@@ -146,11 +147,15 @@ TEST_P(BadRange, IsRefusedAndLeavesTheRecord)
 INSTANTIATE_TEST_SUITE_P(Files, BadRange, ::testing::ValuesIn(kBadRanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RangeFile, MissingFileCannotBeOpened)
+TEST_F(RangeFile, MissingFileOrFolderCannotBeOpened)
 {
-    RangeRecord record = DistinctRanges();
-    EXPECT_EQ(ReadRanges(PathText("missing.rng"), record), FileStatus::CannotOpen);
-    ExpectSameRanges(record, DistinctRanges());
+    fs::create_directory(Path("folder.rng"));
+    for (const char* name : {"missing.rng", "folder.rng"}) {
+        SCOPED_TRACE(name);
+        RangeRecord record = DistinctRanges();
+        EXPECT_EQ(ReadRanges(PathText(name), record), FileStatus::CannotOpen);
+        ExpectSameRanges(record, DistinctRanges());
+    }
 }
 
 }  // namespace

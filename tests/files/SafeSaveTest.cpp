@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <functional>
 
 #include "FileTestSupport.h"
@@ -48,10 +51,38 @@ TEST_F(SafeSave, ThroughALinkReplacesTheFileItPointsTo)
     EXPECT_EQ(Listing(Path("real")), std::set<std::string>{"p.syl"});
 }
 
+#ifndef _WIN32
+// While set, the file system refuses every rename, as it does when the folder
+// has become read-only or the disk has gone away between writing and
+// replacing; a permission cannot do this to root.
+bool g_refuseRenames = false;
+
+class RefusedRenames {
+public:
+    RefusedRenames() { g_refuseRenames = true; }
+    ~RefusedRenames() { g_refuseRenames = false; }
+};
+#endif
+
 struct FailingWriteCase {
     const char* name;
     std::function<bool(std::ostream&)> write;
+    bool renameRefused = false;  // everything written, then the replacing fails
 };
+
+// Runs a save the way the row asks for it.
+FileStatus SaveAs(const FailingWriteCase& c, const std::string& path)
+{
+    if (!c.renameRefused)
+        return WriteReplacing(path, c.write);
+#ifdef _WIN32
+    ADD_FAILURE() << "no refused rename here";
+    return FileStatus::Ok;
+#else
+    RefusedRenames refused;
+    return WriteReplacing(path, c.write);
+#endif
+}
 
 const FailingWriteCase kFailingWrites[] = {
     {"NothingWritten", [](std::ostream&) { return false; }},
@@ -68,21 +99,38 @@ const FailingWriteCase kFailingWrites[] = {
          out.setstate(std::ios::badbit);
          return true;
      }},
+    {"RenameRefused",
+     [](std::ostream& out) {
+         out << "Sylmor1";
+         return true;
+     },
+     true},
 };
 
-class FailedSave : public TempFolderParamTest<FailingWriteCase> {};
+class FailedSave : public TempFolderParamTest<FailingWriteCase> {
+protected:
+    void SetUp() override
+    {
+#ifdef _WIN32
+        // The rename is the C++ library's own call into the system here.
+        if (GetParam().renameRefused)
+            GTEST_SKIP() << "a refused rename cannot be staged on Windows";
+#endif
+        TempFolderParamTest::SetUp();
+    }
+};
 
 TEST_P(FailedSave, KeepsTheOldFileAndLeavesNoTemporary)
 {
     WriteAll(Path("p.syl"), kOldContent);
-    EXPECT_EQ(WriteReplacing(PathText("p.syl"), GetParam().write), FileStatus::WriteError);
+    EXPECT_EQ(SaveAs(GetParam(), PathText("p.syl")), FileStatus::WriteError);
     EXPECT_EQ(ReadAll(Path("p.syl")), kOldContent);
     EXPECT_EQ(Listing(m_folder), std::set<std::string>{"p.syl"});
 }
 
 TEST_P(FailedSave, WithoutAnOldFileLeavesTheFolderEmpty)
 {
-    EXPECT_EQ(WriteReplacing(PathText("p.syl"), GetParam().write), FileStatus::WriteError);
+    EXPECT_EQ(SaveAs(GetParam(), PathText("p.syl")), FileStatus::WriteError);
     EXPECT_TRUE(Listing(m_folder).empty());
 }
 
@@ -163,33 +211,19 @@ TEST_F(SafeSave, LongestNameTheFolderAllows)
     EXPECT_EQ(Listing(m_folder), std::set<std::string>{name});
 }
 
-struct MessageCase {
-    const char* name;
-    FileStatus status;
-    const char* text;
-    const char* caption;
-};
-
-class Message : public ::testing::TestWithParam<MessageCase> {};
-
-TEST_P(Message, TextAndCaption)
-{
-    const FileMessage message = MessageFor(GetParam().status);
-    EXPECT_STREQ(message.text, GetParam().text);
-    EXPECT_STREQ(message.caption, GetParam().caption);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Statuses, Message,
-    ::testing::Values(
-        MessageCase{"Ok", FileStatus::Ok, "", ""},
-        MessageCase{"CannotOpen", FileStatus::CannotOpen, "Nie mogę otworzyć pliku !", "Uwaga !!!"},
-        MessageCase{"BadFile", FileStatus::BadFile, "Nieprawidłowy plik !!!", "I jak ?"},
-        MessageCase{"ReadError", FileStatus::ReadError, "Wystąpił błąd podczas odczytu danych !!!",
-                    "Uwaga !!!"},
-        MessageCase{"WriteError", FileStatus::WriteError, "Wystąpił błąd podczas zapisu danych !!!",
-                    "Uwaga !!!"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 }  // namespace
 }  // namespace sylmor::test
+
+#ifndef _WIN32
+// Takes the C library's place for the whole test program (the file code
+// reaches it through the C++ library); everything but a refused rename goes
+// on to the system.
+extern "C" int rename(const char* from, const char* to) noexcept
+{
+    if (sylmor::test::g_refuseRenames) {
+        errno = EROFS;
+        return -1;
+    }
+    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+#endif

@@ -209,6 +209,50 @@ TEST_F(FakeDevice, OpenFailureLeavesNoDeviceAndPostsNothing)
     EXPECT_TRUE(dialog.wave.empty());
 }
 
+struct FormatCase {
+    const char* name;
+    std::uint16_t channels;
+    std::uint16_t bits;
+    std::uint32_t rate;
+    std::uint16_t blockAlign;
+    std::uint32_t bytesPerSecond;
+    friend void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class InconsistentFormat : public ::testing::TestWithParam<FormatCase> {};
+
+// Whatever the backend, PCM whose block or byte rate is not what its channels
+// and sample size make is refused, with no device and no notification.
+TEST_P(InconsistentFormat, IsRefusedByTheRealDevice)
+{
+    const FormatCase& c = GetParam();
+    WaveWindow dialog;
+    RunModalWith(dialog, [&](DialogDriver&) {
+        WAVEFORMATEX format;
+        format.nChannels = c.channels;
+        format.wBitsPerSample = c.bits;
+        format.nSamplesPerSec = c.rate;
+        format.nBlockAlign = c.blockAlign;
+        format.nAvgBytesPerSec = c.bytesPerSecond;
+        HWAVEOUT device = nullptr;
+        EXPECT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, &dialog, CALLBACK_WINDOW),
+                  WAVERR_BADFORMAT);
+        EXPECT_EQ(device, nullptr);
+        ProcessEvents();
+    });
+    EXPECT_TRUE(dialog.wave.empty());
+}
+
+// 16-bit stereo takes 2 x 2 = 4 bytes a frame, 44100 x 4 = 176400 a second.
+INSTANTIATE_TEST_SUITE_P(
+    Pcm, InconsistentFormat,
+    ::testing::Values(FormatCase{"block_of_one_channel", 2, 16, 44100, 2, 176400},
+                      FormatCase{"block_and_rate_of_one_channel", 2, 16, 44100, 2, 88200},
+                      FormatCase{"rate_of_one_channel", 2, 16, 44100, 4, 88200},
+                      FormatCase{"rate_of_48000_frames", 2, 16, 44100, 4, 192000},
+                      FormatCase{"mono_with_a_stereo_block", 1, 16, 44100, 4, 176400}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The real device: on a machine without sound it must fail at once with a
 // driver error; with sound it opens and says so.
 TEST(RealWaveOut, OpensOrFailsAtOnce)

@@ -250,7 +250,6 @@ TEST_P(FailedLoad, ReportsAndKeepsTheDialogsLimitsAndSides)
     const LoadFailure& c = GetParam();
     Put("f.rng", c.file);
     Put("f.txt", c.file);
-    fs::create_directory(folder / "folder.rng");
     if (c.chosen)
         Answer(Path(c.chosen));
     else
@@ -278,39 +277,25 @@ Bytes Current(std::size_t size)
     return bytes;
 }
 
-Bytes Legacy(std::size_t size)
-{
-    Bytes bytes = Current(size);
-    std::memcpy(bytes.data(), "Sylmor\0\0", 8);
-    return bytes;
-}
-
 constexpr const char* kAttention = "Uwaga !!!";
 constexpr const char* kHow = "I jak ?";
 
+// The dialog's own cases, and one file the file code refuses for each of its
+// messages; which files are refused for what is the file code's to check.
 INSTANTIATE_TEST_SUITE_P(
     Load, FailedLoad,
-    ::testing::Values(
-        LoadFailure{"DialogFails", Current(272), nullptr, CDERR_INITIALIZATION, "Wystąpił błąd !!!",
-                    kAttention},
-        LoadFailure{"Cancelled", Current(272), nullptr, CDERR_GENERALCODES, nullptr, nullptr},
-        LoadFailure{"OtherExtension", Current(272), "f.txt", 0, "Nieprawidłowa nazwa pliku !",
-                    kHow},
-        LoadFailure{"Missing", Current(272), "gone.rng", 0, "Nie mogę otworzyć pliku !",
-                    kAttention},
-        LoadFailure{"Folder", Current(272), "folder.rng", 0, "Nie mogę otworzyć pliku !",
-                    kAttention},
-        LoadFailure{"WrongMagic", Image().Raw("Sylmor2\0", 8).Byte(0, 264).Take(), "f.rng", 0,
-                    "Nieprawidłowy plik !!!", kHow},
-        LoadFailure{"CurrentMagicAt264", Current(264), "f.rng", 0, "Nieprawidłowy plik !!!", kHow},
-        LoadFailure{"LegacyMagicAt272", Legacy(272), "f.rng", 0, "Nieprawidłowy plik !!!", kHow},
-        LoadFailure{"ShorterThanTheMagic", Bytes{'S', 'y', 'l', 'm', 'o'}, "f.rng", 0,
-                    "Nieprawidłowy plik !!!", kHow},
-        LoadFailure{"Empty", Bytes{}, "f.rng", 0, "Nieprawidłowy plik !!!", kHow},
-        LoadFailure{"Short268", Current(268), "f.rng", 0,
-                    "Wystąpił błąd podczas odczytu danych !!!", kAttention},
-        LoadFailure{"MagicOnly", Current(8), "f.rng", 0, "Wystąpił błąd podczas odczytu danych !!!",
-                    kAttention}),
+    ::testing::Values(LoadFailure{"DialogFails", Current(272), nullptr, CDERR_INITIALIZATION,
+                                  "Wystąpił błąd !!!", kAttention},
+                      LoadFailure{"Cancelled", Current(272), nullptr, CDERR_GENERALCODES, nullptr,
+                                  nullptr},
+                      LoadFailure{"OtherExtension", Current(272), "f.txt", 0,
+                                  "Nieprawidłowa nazwa pliku !", kHow},
+                      LoadFailure{"Missing", Current(272), "gone.rng", 0,
+                                  "Nie mogę otworzyć pliku !", kAttention},
+                      LoadFailure{"WrongMagic", Image().Raw("Sylmor2\0", 8).Byte(0, 264).Take(),
+                                  "f.rng", 0, "Nieprawidłowy plik !!!", kHow},
+                      LoadFailure{"Short268", Current(268), "f.rng", 0,
+                                  "Wystąpił błąd podczas odczytu danych !!!", kAttention}),
     [](const ::testing::TestParamInfo<LoadFailure>& info) { return std::string(info.param.name); });
 
 // What the user has typed or clicked since the dialog opened survives a
@@ -399,44 +384,6 @@ TEST_F(RangeFiles, SaveOfAFailingGeneratorBeepsFocusesAndShowsNoFileDialog)
     EXPECT_TRUE(fakes.messageBox.calls.empty());
 }
 
-struct SaveFailure {
-    const char* name;
-    const char* chosen;           // relative to the test folder; null for a failing dialog
-    platform::DWORD dialogError;  // with a null `chosen`
-    const char* text;             // null: no message
-    const char* caption;
-};
-
-void PrintTo(const SaveFailure& c, std::ostream* os) { *os << c.name; }
-
-class FailedSave : public RangeFiles, public ::testing::WithParamInterface<SaveFailure> {};
-
-TEST_P(FailedSave, ReportsAndWritesNothing)
-{
-    const SaveFailure& c = GetParam();
-    if (c.chosen)
-        Answer(Path(c.chosen));
-    else
-        Answer(std::nullopt);
-    fakes.fileDialog.failWith = c.dialogError;
-    Run([&](DialogDriver& d) { d.Click(kSave); });
-    ASSERT_EQ(fakes.fileDialog.calls.size(), 1u);
-    if (c.text)
-        ExpectOneMessage(c.text, c.caption);
-    else
-        EXPECT_TRUE(fakes.messageBox.calls.empty());
-    EXPECT_TRUE(fs::is_empty(folder));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Save, FailedSave,
-    ::testing::Values(
-        SaveFailure{"DialogFails", nullptr, CDERR_INITIALIZATION, "Wystąpił błąd !!!", kAttention},
-        SaveFailure{"Cancelled", nullptr, CDERR_GENERALCODES, nullptr, nullptr},
-        SaveFailure{"OtherExtension", "out.txt", 0, "Nieprawidłowa nazwa pliku !", kHow},
-        SaveFailure{"MissingFolder", "no/out.rng", 0, "Nie mogę otworzyć pliku !", kAttention}),
-    [](const ::testing::TestParamInfo<SaveFailure>& info) { return std::string(info.param.name); });
-
 // Files may grow to 100 bytes only while it runs, so a save breaks off
 // half-way as on a full disk.
 class FileSizeLimit {
@@ -455,19 +402,54 @@ private:
     rlimit m_saved{};
 };
 
-TEST_F(RangeFiles, SaveThatBreaksOffReportsAndKeepsTheOldFileWhole)
+struct SaveFailure {
+    const char* name;
+    const char* chosen;           // relative to the test folder; null for a failing dialog
+    platform::DWORD dialogError;  // with a null `chosen`
+    const char* text;             // null: no message
+    const char* caption;
+    bool breaksOff = false;  // the disk fills up half-way
+};
+
+void PrintTo(const SaveFailure& c, std::ostream* os) { *os << c.name; }
+
+class FailedSave : public RangeFiles, public ::testing::WithParamInterface<SaveFailure> {};
+
+TEST_P(FailedSave, ReportsAndLeavesTheFolderAsItWas)
 {
+    const SaveFailure& c = GetParam();
     const Bytes old = Image().LegacyMagic().Byte(0x11, 256).Take();
     Put("keep.rng", old);
-    Answer(Path("keep.rng"));
+    if (c.chosen)
+        Answer(Path(c.chosen));
+    else
+        Answer(std::nullopt);
+    fakes.fileDialog.failWith = c.dialogError;
     Run([&](DialogDriver& d) {
-        FileSizeLimit limit;
+        std::optional<FileSizeLimit> limit;
+        if (c.breaksOff)
+            limit.emplace();
         d.Click(kSave);
     });
-    ExpectOneMessage("Wystąpił błąd podczas zapisu danych !!!", kAttention);
+    ASSERT_EQ(fakes.fileDialog.calls.size(), 1u);
+    if (c.text)
+        ExpectOneMessage(c.text, c.caption);
+    else
+        EXPECT_TRUE(fakes.messageBox.calls.empty());
     EXPECT_EQ(Get(Path("keep.rng")), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Save, FailedSave,
+    ::testing::Values(
+        SaveFailure{"DialogFails", nullptr, CDERR_INITIALIZATION, "Wystąpił błąd !!!", kAttention},
+        SaveFailure{"Cancelled", nullptr, CDERR_GENERALCODES, nullptr, nullptr},
+        SaveFailure{"OtherExtension", "out.txt", 0, "Nieprawidłowa nazwa pliku !", kHow},
+        SaveFailure{"MissingFolder", "no/out.rng", 0, "Nie mogę otworzyć pliku !", kAttention},
+        SaveFailure{"BreaksOff", "keep.rng", 0, "Wystąpił błąd podczas zapisu danych !!!",
+                    kAttention, true}),
+    [](const ::testing::TestParamInfo<SaveFailure>& info) { return std::string(info.param.name); });
 
 // --- what the file dialogs are asked ---------------------------------------
 

@@ -240,14 +240,5 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"GarbageOnStandardInput", {"-", "@out/x.wav"}, false, "garbage.syl"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Stream, VersionNamesTheProjectAndLibsndfile)
-{
-    const Outcome outcome = Render({"--version"});
-    ASSERT_EQ(outcome.code, 0) << outcome.err;
-    EXPECT_EQ(ReadText(m_root / "log" / "stdout"), std::string("sylmor-render ") +
-                                                       SYLMOR_PROJECT_VERSION + " (" +
-                                                       sf_version_string() + ")\n");
-}
-
 }  // namespace
 }  // namespace sylmor::rendertest

@@ -8,12 +8,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "Version.h"
 #include "render/StreamOutput.h"
 #include "state/ToneState.h"
-
-#ifndef SYLMOR_VERSION
-#error "the build passes the project's version as SYLMOR_VERSION"
-#endif
 
 namespace sylmor::render {
 
@@ -66,15 +63,11 @@ std::string HelpText()
                   "\nExit status: 0 written, 1 failed, 2 bad command line, 130 interrupted, %d\n"
                   "standard output closed by its reader. A failed render leaves no file.\n",
                   kOutputClosedStatus);
-    return std::string(kUsage) + quality +
-           "\nFormats this libsndfile writes (name for --format, extension):\n" +
-           DescribeFormats() + statuses;
+    return std::string(kUsage) + quality + "\nFormats " + sf_version_string() +
+           " writes (name for --format, extension):\n" + DescribeFormats() + statuses;
 }
 
-std::string VersionText()
-{
-    return std::string("sylmor-render ") + SYLMOR_VERSION + " (" + sf_version_string() + ")";
-}
+std::string VersionText() { return std::string("sylmor-render ") + kVersion; }
 
 std::string ParseArguments(int argc, const char* const* argv, Arguments& out)
 {

@@ -26,7 +26,7 @@ extern const char kUsage[];
 
 // The usage, every format this libsndfile writes, and the exit statuses.
 std::string HelpText();
-// "sylmor-render 1.0.0.1 (libsndfile-1.2.0)".
+// "sylmor-render 1.0.0.1", the project's version.
 std::string VersionText();
 
 // Empty on success, else what is wrong with the command line.

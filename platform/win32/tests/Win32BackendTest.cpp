@@ -14,6 +14,7 @@
 #include "platform/DataExchange.h"
 #include "platform/ProgressDialog.h"
 #include "platform/SliderCtrl.h"
+#include "platform/WaveOut.h"
 #include "platform/WorkerThread.h"
 #include "res/Resources.h"
 // After every framework header: windows.h's macros would rename them.
@@ -354,6 +355,42 @@ TEST_F(Win32Backend, PostedAndDeviceMessagesArriveInOrder)
         using M = std::tuple<UINT, WPARAM, LPARAM>;
         EXPECT_EQ(d.defaults, (std::vector<M>{M{WM_USER + 1, 10, 20}, M{MM_WOM_DONE, 0, 0x5678},
                                               M{WM_USER + 2, 30, 40}}));
+    };
+    EXPECT_EQ(RunModal(dialog), IDOK);
+}
+
+// The device is never asked to play PCM whose block alignment or byte rate
+// is not what its channels and sample size make: such a format is refused at
+// once, as the Linux backend refuses it, and nothing is posted.
+TEST_F(Win32Backend, WaveOutputRefusesInconsistentPcm)
+{
+    ProbeDialog dialog(res::AboutDialog());
+    dialog.body = [](ProbeDialog& d) {
+        struct Case {
+            const char* name;
+            std::uint16_t blockAlign;
+            std::uint32_t bytesPerSecond;
+        };
+        // 16-bit stereo at 44100 frames a second takes 4 and 176400.
+        for (const Case& c : {Case{"block_of_one_channel", 2, 176400},
+                              Case{"block_and_rate_of_one_channel", 2, 88200},
+                              Case{"rate_of_one_channel", 4, 88200}}) {
+            WAVEFORMATEX format;
+            format.nChannels = 2;
+            format.wBitsPerSample = 16;
+            format.nSamplesPerSec = 44100;
+            format.nBlockAlign = c.blockAlign;
+            format.nAvgBytesPerSec = c.bytesPerSecond;
+            HWAVEOUT device = nullptr;
+            EXPECT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, &d, CALLBACK_WINDOW),
+                      WAVERR_BADFORMAT)
+                << c.name;
+            EXPECT_EQ(device, nullptr) << c.name;
+        }
+        d.defaults.clear();
+        PumpAll();
+        for (const auto& [msg, wParam, lParam] : d.defaults)
+            EXPECT_NE(msg, MM_WOM_OPEN);
     };
     EXPECT_EQ(RunModal(dialog), IDOK);
 }

@@ -1,0 +1,285 @@
+#include "sequence/SequenceFile.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+#include "files/FileAccess.h"
+
+namespace sylmor {
+
+namespace {
+
+constexpr std::int64_t kMaxSeconds = kMaxSequenceMinutes * 60;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string Quoted(const std::string& text) { return "„" + text + "”"; }
+
+// Programme names become paths, and a path from bytes that are not UTF-8
+// cannot be formed everywhere; such a line is refused as a whole.
+bool IsUtf8(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int more = 0;
+        std::uint32_t code = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            more = 1;
+            code = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2;
+            code = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + more >= text.size())
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF.
+        static const std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (code < kLeast[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return true;
+}
+
+// m:ss or h:mm:ss into seconds; false for anything else.
+bool ParseDuration(const std::string& token, std::int64_t& seconds)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : token) {
+        if (c == ':') {
+            parts.push_back(part);
+            part.clear();
+        } else if (IsDigit(c)) {
+            part += c;
+        } else {
+            return false;
+        }
+    }
+    parts.push_back(part);
+    if (parts.size() != 2 && parts.size() != 3)
+        return false;
+    // The leading field may have any number of digits; longer than the
+    // longest sequence it is refused later, so more than seven say nothing new.
+    if (parts[0].empty() || parts[0].size() > 7)
+        return false;
+    std::int64_t value = std::stoll(parts[0]);
+    for (std::size_t k = 1; k < parts.size(); ++k) {
+        if (parts[k].size() != 2)
+            return false;
+        const int field = (parts[k][0] - '0') * 10 + (parts[k][1] - '0');
+        if (field > 59)
+            return false;
+        value = value * 60 + field;
+    }
+    seconds = value;
+    return true;
+}
+
+struct LineParser {
+    explicit LineParser(const std::string& line) : text(line) {}
+
+    const std::string& text;
+    std::size_t at = 0;
+    std::string error;
+
+    void SkipSpace()
+    {
+        while (at < text.size() && IsSpace(text[at]))
+            ++at;
+    }
+    bool AtEnd() const { return at >= text.size() || text[at] == '#'; }
+    bool AtArrow() const { return text.compare(at, 2, "->") == 0; }
+
+    std::string Word()
+    {
+        const std::size_t start = at;
+        while (at < text.size() && !IsSpace(text[at]) && text[at] != '#')
+            ++at;
+        return text.substr(start, at - start);
+    }
+
+    // A name in quotes, or one running up to a space, a comment or an arrow.
+    // Empty with `error` set when there is none.
+    std::string Name(const char* missing)
+    {
+        if (AtEnd() || AtArrow()) {
+            error = missing;
+            return {};
+        }
+        if (text[at] == '"') {
+            const std::size_t close = text.find('"', at + 1);
+            if (close == std::string::npos) {
+                error = "brak zamykającego cudzysłowu";
+                return {};
+            }
+            std::string name = text.substr(at + 1, close - at - 1);
+            at = close + 1;
+            if (name.empty())
+                error = "pusta nazwa programu";
+            return name;
+        }
+        const std::size_t start = at;
+        while (at < text.size() && !IsSpace(text[at]) && text[at] != '#' && !AtArrow())
+            ++at;
+        return text.substr(start, at - start);
+    }
+
+    std::string Rest() const
+    {
+        std::size_t end = text.find('#', at);
+        if (end == std::string::npos)
+            end = text.size();
+        while (end > at && IsSpace(text[end - 1]))
+            --end;
+        return text.substr(at, end - at);
+    }
+};
+
+std::string ProgrammeMessage(FileStatus status, const std::string& name)
+{
+    switch (status) {
+    case FileStatus::CannotOpen:
+        return "nie mogę otworzyć programu " + Quoted(name);
+    case FileStatus::BadFile:
+        return Quoted(name) + " nie jest plikiem programu Sylmor";
+    default:
+        return "błąd podczas odczytu programu " + Quoted(name);
+    }
+}
+
+std::string Utf8FromPath(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+std::string SequenceError::Text() const
+{
+    if (line == 0)
+        return file + ": " + message;
+    return file + ":" + std::to_string(line) + ": " + message;
+}
+
+bool LoadSequence(const std::string& utf8Path, const ProgrammeReader& read, Sequence& out,
+                  SequenceError& error)
+{
+    auto fail = [&](int line, std::string message) {
+        error.file = utf8Path;
+        error.line = line;
+        error.message = std::move(message);
+        return false;
+    };
+
+    std::ifstream in;
+    if (!OpenForReading(utf8Path, in))
+        return fail(0, "nie mogę otworzyć pliku sekwencji");
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return fail(0, "błąd podczas odczytu pliku sekwencji");
+    // A byte-order mark, as some editors on Windows write one.
+    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        content.erase(0, 3);
+
+    const std::filesystem::path folder = PathFromUtf8(utf8Path).parent_path();
+    auto load = [&](const std::string& name, ProgrammeRecord& record) {
+        return read(Utf8FromPath(folder / PathFromUtf8(name)), record);
+    };
+
+    Sequence sequence;
+    std::int64_t seconds = 0;
+    int line = 0;
+    std::istringstream lines(content);
+    std::string text;
+    while (std::getline(lines, text)) {
+        ++line;
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        if (!IsUtf8(text))
+            return fail(line, "wiersz nie jest poprawnym tekstem UTF-8");
+
+        LineParser parser(text);
+        parser.SkipSpace();
+        if (parser.AtEnd())
+            continue;
+        const std::string duration = parser.Word();
+        std::int64_t stepSeconds = 0;
+        if (!ParseDuration(duration, stepSeconds))
+            return fail(
+                line, "nieprawidłowy czas " + Quoted(duration) + ": oczekiwano m:ss albo h:mm:ss");
+        parser.SkipSpace();
+        const std::string first = parser.Name("brak nazwy programu po czasie");
+        if (!parser.error.empty())
+            return fail(line, parser.error);
+        parser.SkipSpace();
+        std::string second;
+        const bool glide = parser.AtArrow();
+        if (glide) {
+            parser.at += 2;
+            parser.SkipSpace();
+            second = parser.Name("brak nazwy programu po „->”");
+            if (!parser.error.empty())
+                return fail(line, parser.error);
+            parser.SkipSpace();
+        }
+        if (!parser.AtEnd())
+            return fail(line, "nieoczekiwany tekst " + Quoted(parser.Rest()) +
+                                  " (nazwę ze spacjami trzeba ująć w cudzysłów)");
+
+        seconds += stepSeconds;
+        if (seconds > kMaxSeconds)
+            return fail(line, "sekwencja trwa dłużej niż " + std::to_string(kMaxSequenceMinutes) +
+                                  " minut");
+
+        SequenceStep step;
+        step.frames = stepSeconds * kSampleRate;
+        step.glide = glide;
+        step.line = line;
+        if (const FileStatus status = load(first, step.from); status != FileStatus::Ok)
+            return fail(line, ProgrammeMessage(status, first));
+        if (glide) {
+            if (const FileStatus status = load(second, step.to); status != FileStatus::Ok)
+                return fail(line, ProgrammeMessage(status, second));
+        }
+        sequence.steps.push_back(step);
+    }
+    const int last = line > 0 ? line : 1;
+    if (sequence.steps.empty())
+        return fail(last, "sekwencja nie zawiera żadnego kroku");
+    if (seconds == 0)
+        return fail(last, "łączny czas sekwencji wynosi zero");
+    out = std::move(sequence);
+    return true;
+}
+
+bool LoadSequence(const std::string& utf8Path, Sequence& out, SequenceError& error)
+{
+    return LoadSequence(
+        utf8Path,
+        [](const std::string& path, ProgrammeRecord& record) {
+            return ReadProgramme(path, record);
+        },
+        out, error);
+}
+
+}  // namespace sylmor

@@ -1,0 +1,47 @@
+// Sequence files (.sylseq): UTF-8 text, one step a line.
+//
+//     # alpha for five minutes, then twenty minutes down to delta
+//     5:00     alpha.syl
+//     0:20:00  alpha.syl -> "deep delta.syl"
+//
+// A duration (m:ss or h:mm:ss), a programme file name relative to the
+// sequence file's folder (in quotes when it holds spaces), optionally "->" and
+// a second name: a glide from the first to the second over the step. "#"
+// starts a comment; blank lines are ignored. The programmes' own playing
+// times are not used.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "files/FileStatus.h"
+#include "files/ProgrammeFile.h"
+#include "sequence/Sequence.h"
+
+namespace sylmor {
+
+struct SequenceError {
+    std::string file;     // the sequence file, as it was named
+    int line = 0;         // 1-based; 0 when the file as a whole could not be read
+    std::string message;  // Polish, UTF-8
+
+    // "file:line: message", or "file: message" without a line.
+    std::string Text() const;
+};
+
+// Reads one programme file, the way ReadProgramme does.
+using ProgrammeReader =
+    std::function<FileStatus(const std::string& utf8Path, ProgrammeRecord& out)>;
+
+// Reads the whole file and every programme it names. On success `out` holds
+// the steps; on any failure `out` is untouched and `error` says where and why.
+bool LoadSequence(const std::string& utf8Path, const ProgrammeReader& read, Sequence& out,
+                  SequenceError& error);
+// The same with the programme reader (legacy programmes included).
+bool LoadSequence(const std::string& utf8Path, Sequence& out, SequenceError& error);
+
+// The longest sequence accepted, in minutes: the longest playing time the
+// window takes.
+constexpr std::int64_t kMaxSequenceMinutes = kMaxDuration;
+
+}  // namespace sylmor

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sequence/SequenceFile.h"
+
+namespace sylmor {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Utf8(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+// Programmes told apart by generator 1's carrier.
+ProgrammeRecord Marked(double carrier)
+{
+    ProgrammeRecord r;
+    for (int i = 0; i < kRanges; ++i)
+        r.rangeMax[i] = 5000;
+    r.freq[0] = carrier;
+    r.volume[0] = 50;
+    r.genOn[0] = 1;
+    r.side[0] = 1;
+    r.duration = 7;
+    return r;
+}
+
+// A folder of programmes next to the sequence file under test:
+//   a.syl (101 Hz), b.syl (102 Hz), "deep delta.syl" (103 Hz), #1.syl (104 Hz),
+//   sub/c.syl (105 Hz), legacy.syl (288 bytes, 106 Hz), bad.syl (no magic),
+//   short.syl (cut off at 299 bytes), and a folder named folder.syl.
+class SequenceFolder : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::random_device random;
+        m_folder = fs::temp_directory_path() /
+                   ("sylmor-seq-" + std::to_string(random()) + std::to_string(random()));
+        ASSERT_TRUE(fs::create_directories(m_folder / "sub"));
+        ASSERT_TRUE(fs::create_directory(m_folder / "folder.syl"));
+        Programme("a.syl", 101.0);
+        Programme("b.syl", 102.0);
+        Programme("deep delta.syl", 103.0);
+        Programme("#1.syl", 104.0);
+        Programme("sub/c.syl", 105.0);
+        Programme("legacy.syl", 106.0);
+        Programme("short.syl", 107.0);
+        // The legacy variant: the current file's first 288 bytes under the
+        // older magic.
+        std::string legacy = Bytes("legacy.syl").substr(0, 288);
+        legacy.replace(0, 8, std::string("Sylmor\0\0", 8));
+        WriteText(m_folder / "legacy.syl", legacy);
+        WriteText(m_folder / "short.syl", Bytes("short.syl").substr(0, 299));
+        WriteText(m_folder / "bad.syl", std::string(300, 'x'));
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(m_folder, ec);
+    }
+
+    void Programme(const std::string& name, double carrier)
+    {
+        ASSERT_EQ(WriteProgramme(Utf8(m_folder / name), Marked(carrier)), FileStatus::Ok);
+    }
+    std::string Bytes(const std::string& name) const
+    {
+        std::ifstream in(m_folder / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string Sequence(const std::string& text) const
+    {
+        WriteText(m_folder / "test.sylseq", text);
+        return Utf8(m_folder / "test.sylseq");
+    }
+
+    fs::path m_folder;
+};
+
+// One expected step: seconds, and the carriers of its programmes (0: no glide).
+struct Step {
+    std::int64_t seconds;
+    double from;
+    double to;
+};
+
+struct GoodCase {
+    const char* name;
+    const char* text;
+    std::vector<Step> steps;
+};
+
+class GoodSequence : public SequenceFolder, public testing::WithParamInterface<GoodCase> {};
+
+TEST_P(GoodSequence, GivesItsSteps)
+{
+    const std::string path = Sequence(GetParam().text);
+    sylmor::Sequence sequence;
+    SequenceError error;
+    ASSERT_TRUE(LoadSequence(path, sequence, error)) << error.Text();
+    const auto& expected = GetParam().steps;
+    ASSERT_EQ(sequence.steps.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const SequenceStep& step = sequence.steps[i];
+        EXPECT_EQ(step.frames, expected[i].seconds * 44100) << i;
+        EXPECT_EQ(step.from.freq[0], expected[i].from) << i;
+        EXPECT_EQ(step.glide, expected[i].to != 0.0) << i;
+        if (step.glide) {
+            EXPECT_EQ(step.to.freq[0], expected[i].to) << i;
+        }
+    }
+}
+
+const GoodCase kGoodSequences[] = {
+    {"MinutesAndSeconds", "5:07 a.syl\n", {{307, 101, 0}}},
+    {"HoursMinutesSeconds", "1:02:03 a.syl", {{3723, 101, 0}}},
+    {"MinutesPastTheHour", "90:00 a.syl\n00:30 b.syl\n", {{5400, 101, 0}, {30, 102, 0}}},
+    {"Glide", "10:00 a.syl -> b.syl\n", {{600, 101, 102}}},
+    {"GlideWithoutSpaces", "0:30 a.syl->b.syl", {{30, 101, 102}}},
+    {"QuotedNames", "1:00 \"deep delta.syl\" -> \"a.syl\"", {{60, 103, 101}}},
+    {"HashInsideQuotes", "1:00 \"#1.syl\" # a comment", {{60, 104, 0}}},
+    {"CommentsBlankLinesAndTabs",
+     "# wind-down\n\n   \n1:00 a.syl # first\n\t2:00\tb.syl\t\n  # end\n",
+     {{60, 101, 0}, {120, 102, 0}}},
+    {"WindowsLineEndsAndByteOrderMark",
+     "\xEF\xBB\xBF"
+     "1:00 a.syl\r\n2:00 b.syl\r\n",
+     {{60, 101, 0}, {120, 102, 0}}},
+    {"NameInASubfolder", "1:00 sub/c.syl -> a.syl", {{60, 105, 101}}},
+    {"LegacyProgramme", "1:00 legacy.syl", {{60, 106, 0}}},
+    {"ZeroStepAmongOthers", "0:00 a.syl\n1:00 b.syl", {{0, 101, 0}, {60, 102, 0}}},
+    {"LongestAccepted", "16666:39:00 a.syl", {{999999 * 60, 101, 0}}},
+};
+INSTANTIATE_TEST_SUITE_P(Files, GoodSequence, testing::ValuesIn(kGoodSequences),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BadCase {
+    const char* name;
+    const char* text;
+    const char* where;  // "line: message"
+};
+
+class BadSequence : public SequenceFolder, public testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadSequence, IsRefusedWithItsLineAndLoadsNothing)
+{
+    const std::string path = Sequence(GetParam().text);
+    sylmor::Sequence sequence;
+    sequence.steps.resize(1);
+    sequence.steps[0].frames = 12345;
+    SequenceError error;
+    EXPECT_FALSE(LoadSequence(path, sequence, error));
+    EXPECT_EQ(error.Text(), path + ":" + GetParam().where);
+    ASSERT_EQ(sequence.steps.size(), 1u);
+    EXPECT_EQ(sequence.steps[0].frames, 12345);
+}
+
+const BadCase kBadSequences[] = {
+    {"NoColon", "5 a.syl", "1: nieprawidłowy czas „5”: oczekiwano m:ss albo h:mm:ss"},
+    {"OneDigitSeconds", "1:5 a.syl", "1: nieprawidłowy czas „1:5”: oczekiwano m:ss albo h:mm:ss"},
+    {"SixtySeconds", "1:60 a.syl", "1: nieprawidłowy czas „1:60”: oczekiwano m:ss albo h:mm:ss"},
+    {"SixtyMinutesInAnHour", "1:60:00 a.syl",
+     "1: nieprawidłowy czas „1:60:00”: oczekiwano m:ss albo h:mm:ss"},
+    {"FourFields", "1:00:00:00 a.syl",
+     "1: nieprawidłowy czas „1:00:00:00”: oczekiwano m:ss albo h:mm:ss"},
+    {"NoLeadingField", ":30 a.syl", "1: nieprawidłowy czas „:30”: oczekiwano m:ss albo h:mm:ss"},
+    {"Letter", "1:0x a.syl", "1: nieprawidłowy czas „1:0x”: oczekiwano m:ss albo h:mm:ss"},
+    {"NameFirst", "a.syl 1:00", "1: nieprawidłowy czas „a.syl”: oczekiwano m:ss albo h:mm:ss"},
+    {"NoName", "1:00", "1: brak nazwy programu po czasie"},
+    {"OnlyACommentAfterTheTime", "1:00   # a.syl", "1: brak nazwy programu po czasie"},
+    {"ArrowWithoutFirstName", "1:00 -> a.syl", "1: brak nazwy programu po czasie"},
+    {"ArrowWithoutSecondName", "1:00 a.syl ->", "1: brak nazwy programu po „->”"},
+    {"TwoArrows", "1:00 a.syl -> -> b.syl", "1: brak nazwy programu po „->”"},
+    {"UnclosedQuote", "1:00 \"deep delta.syl", "1: brak zamykającego cudzysłowu"},
+    {"EmptyQuotes", "1:00 \"\"", "1: pusta nazwa programu"},
+    {"SpacesWithoutQuotes", "1:00 deep delta.syl # x",
+     "1: nieoczekiwany tekst „delta.syl” (nazwę ze spacjami trzeba ująć w cudzysłów)"},
+    {"ThirdName", "1:00 a.syl -> b.syl a.syl",
+     "1: nieoczekiwany tekst „a.syl” (nazwę ze spacjami trzeba ująć w cudzysłów)"},
+    {"MissingProgramme", "1:00 nothere.syl", "1: nie mogę otworzyć programu „nothere.syl”"},
+    {"MissingGlideEnd", "1:00 a.syl -> nothere.syl", "1: nie mogę otworzyć programu „nothere.syl”"},
+    {"FolderForAProgramme", "1:00 folder.syl", "1: nie mogę otworzyć programu „folder.syl”"},
+    {"NotAProgramme", "1:00 bad.syl", "1: „bad.syl” nie jest plikiem programu Sylmor"},
+    {"ProgrammeCutShort", "1:00 short.syl", "1: błąd podczas odczytu programu „short.syl”"},
+    {"ErrorOnALaterLine", "1:00 a.syl\n\n# next\r\n2:00 b.syl\n3:00\n",
+     "5: brak nazwy programu po czasie"},
+    {"NotUtf8", "1:00 a.syl\n1:00 \xFF.syl\n", "2: wiersz nie jest poprawnym tekstem UTF-8"},
+    {"OverlongUtf8", "1:00 \xC0\xAF.syl\n", "1: wiersz nie jest poprawnym tekstem UTF-8"},
+    {"StepTooLong", "16666:40:00 a.syl", "1: sekwencja trwa dłużej niż 999999 minut"},
+    {"StepsTooLongTogether", "10000:00:00 a.syl\n# more\n7000:00:00 b.syl",
+     "3: sekwencja trwa dłużej niż 999999 minut"},
+    {"ZeroTotal", "0:00 a.syl\n0:00:00 b.syl -> a.syl\n", "2: łączny czas sekwencji wynosi zero"},
+    {"OnlyComments", "# nothing yet\n\n", "2: sekwencja nie zawiera żadnego kroku"},
+    {"EmptyFile", "", "1: sekwencja nie zawiera żadnego kroku"},
+};
+INSTANTIATE_TEST_SUITE_P(Files, BadSequence, testing::ValuesIn(kBadSequences),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SequenceFolder, SequenceThatCannotBeOpenedIsNamedWithoutALine)
+{
+    const std::string path = Utf8(m_folder / "missing.sylseq");
+    sylmor::Sequence sequence;
+    SequenceError error;
+    EXPECT_FALSE(LoadSequence(path, sequence, error));
+    EXPECT_EQ(error.line, 0);
+    EXPECT_EQ(error.Text(), path + ": nie mogę otworzyć pliku sekwencji");
+}
+
+// The window and the renderer pass the reader they load programmes with; it
+// is asked for each name beside the sequence file, absolute names as they are.
+TEST_F(SequenceFolder, ReaderGetsEachNameBesideTheSequence)
+{
+    const std::string absolute = Utf8(m_folder / "sub" / "c.syl");
+    const std::string path =
+        Sequence("1:00 a.syl -> \"deep delta.syl\"\n2:00 \"" + absolute + "\" -> sub/c.syl\n");
+    std::vector<std::string> asked;
+    const ProgrammeReader reader = [&](const std::string& name, ProgrammeRecord& out) {
+        asked.push_back(name);
+        out = Marked(200.0 + static_cast<double>(asked.size()));
+        return FileStatus::Ok;
+    };
+    sylmor::Sequence sequence;
+    SequenceError error;
+    ASSERT_TRUE(LoadSequence(path, reader, sequence, error)) << error.Text();
+    const std::vector<std::string> expected = {Utf8(m_folder / "a.syl"),
+                                               Utf8(m_folder / "deep delta.syl"), absolute,
+                                               Utf8(m_folder / "sub" / "c.syl")};
+    EXPECT_EQ(asked, expected);
+    ASSERT_EQ(sequence.steps.size(), 2u);
+    EXPECT_EQ(sequence.steps[1].from.freq[0], 203.0);
+    EXPECT_EQ(sequence.steps[1].to.freq[0], 204.0);
+    EXPECT_EQ(sequence.steps[0].line, 1);
+    EXPECT_EQ(sequence.steps[1].line, 2);
+}
+
+}  // namespace
+}  // namespace sylmor

@@ -1,0 +1,47 @@
+#!/bin/sh
+# Runs the file tests' permission cases as nobody when the suite runs as root,
+# who may write any file and for whom those cases skip. Not as root, the
+# ordinary run has checked them already as the user it runs as, and this test
+# skips (exit 77) saying so.
+#
+#   run-unprivileged.sh FILES_TESTS_BINARY GTEST_FILTER
+set -eu
+binary=$1
+filter=$2
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "skipped: running as $(id -un), not root; the ordinary run has checked $filter as this user"
+    exit 77
+fi
+user=nobody
+group=$(id -gn "$user")
+
+# A copy nobody can run and a temporary folder nobody owns, wherever the
+# build lies and whatever its modes.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+cp "$binary" "$work/files_tests"
+chmod 755 "$work/files_tests"
+mkdir "$work/tmp"
+chown "$user:$group" "$work/tmp"
+
+status=0
+(cd "$work" && TMPDIR="$work/tmp" setpriv --reuid="$user" --regid="$group" --clear-groups -- \
+    ./files_tests --gtest_filter="$filter" --gtest_color=no) >"$work/out.txt" 2>&1 || status=$?
+cat "$work/out.txt"
+
+if [ "$status" -ne 0 ]; then
+    echo "FAILED: the permission cases as $user (exit $status)"
+    exit 1
+fi
+if grep -q '^\[  SKIPPED \]' "$work/out.txt"; then
+    echo "FAILED: a permission case skipped as $user"
+    exit 1
+fi
+passed=$(sed -n 's/^\[  PASSED  \] \([0-9][0-9]*\) test.*/\1/p' "$work/out.txt")
+if [ "${passed:-0}" -eq 0 ]; then
+    echo "FAILED: no permission case ran as $user"
+    exit 1
+fi
+echo "the permission cases ran as $user: $passed passed"
