@@ -202,8 +202,10 @@ bool LoadSequence(const std::string& utf8Path, const ProgrammeReader& read, Sequ
         content.erase(0, 3);
 
     const std::filesystem::path folder = PathFromUtf8(utf8Path).parent_path();
+    // A name written with '/' names the same file on Windows; it is passed on
+    // with the system's own separator, as every other path there is.
     auto load = [&](const std::string& name, ProgrammeRecord& record) {
-        return read(Utf8FromPath(folder / PathFromUtf8(name)), record);
+        return read(Utf8FromPath((folder / PathFromUtf8(name)).make_preferred()), record);
     };
 
     Sequence sequence;
