@@ -181,7 +181,7 @@ TEST_F(ExportCommandTest, AnulujLeavesNothingBehind)
 // window refills every block the device has played.
 TEST_F(ExportCommandTest, PlaybackGoesOnWhileItRenders)
 {
-    fakes.fileDialog.answers = {std::string("out/while.w64")};
+    fakes.fileDialog.answers = {std::string("out/while.flac")};  // small, should it run on
     std::size_t refilledDuring = 0;
     Run([&](CToneDlg& w, DialogDriver& d) {
         d.Type(res::IDC_DURATION, "600");
