@@ -21,6 +21,48 @@ bool IsSystemCommandOfTheFramework(::WPARAM command)
     return c < 0xF000 || c == SC_CLOSE || c == SC_MINIMIZE || c == SC_RESTORE;
 }
 
+// Lines per wheel notch, as the system is set.
+int WheelLines()
+{
+    ::UINT lines = 3;
+    ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    return lines == 0 ? 0 : lines == WHEEL_PAGESCROLL ? -1 : static_cast<int>(lines);
+}
+
+// The wheel over a trackbar, the same on every system: each notch moves the
+// thumb by the system's lines per notch (a page where it scrolls pages),
+// rolled up towards the top, and reports the new position and the end of the
+// move to the dialog. Some trackbars ignore the wheel altogether.
+::LRESULT CALLBACK TrackbarProc(::HWND hwnd, ::UINT msg, ::WPARAM wParam, ::LPARAM lParam,
+                                ::UINT_PTR, ::DWORD_PTR data)
+{
+    if (msg == WM_NCDESTROY)
+        ::RemoveWindowSubclass(hwnd, &TrackbarProc, 0);
+    if (msg != WM_MOUSEWHEEL)
+        return ::DefSubclassProc(hwnd, msg, wParam, lParam);
+    int& pending = *reinterpret_cast<int*>(data);  // the part of a notch not yet moved
+    pending += GET_WHEEL_DELTA_WPARAM(wParam);
+    const int notches = pending / WHEEL_DELTA;
+    pending %= WHEEL_DELTA;
+    const int lines = WheelLines();
+    if (notches == 0 || lines == 0)
+        return 0;
+    const auto get = [hwnd](::UINT m) { return static_cast<long>(::SendMessageW(hwnd, m, 0, 0)); };
+    const long step = lines < 0 ? get(TBM_GETPAGESIZE) : lines * get(TBM_GETLINESIZE);
+    const long before = get(TBM_GETPOS);
+    const long after =
+        std::clamp(before - notches * step, get(TBM_GETRANGEMIN), get(TBM_GETRANGEMAX));
+    if (after == before)
+        return 0;
+    ::SendMessageW(hwnd, TBM_SETPOS, TRUE, after);
+    if (::HWND parent = ::GetParent(hwnd)) {
+        const auto lp = reinterpret_cast<::LPARAM>(hwnd);
+        ::SendMessageW(parent, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, after), lp);
+        ::SendMessageW(parent, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), lp);
+    }
+    return 0;
+}
+
 }  // namespace
 
 // --- controls ---
@@ -28,6 +70,14 @@ bool IsSystemCommandOfTheFramework(::WPARAM command)
 ::LRESULT ControlPeerImpl::Send(::UINT msg, ::WPARAM wParam, ::LPARAM lParam) const
 {
     return m_hwnd ? ::SendMessageW(m_hwnd, msg, wParam, lParam) : 0;
+}
+
+void ControlPeerImpl::Attach(::HWND hwnd)
+{
+    m_hwnd = hwnd;
+    m_wheelPending = 0;
+    if (hwnd && m_kind == ControlKind::Trackbar)
+        ::SetWindowSubclass(hwnd, &TrackbarProc, 0, reinterpret_cast<::DWORD_PTR>(&m_wheelPending));
 }
 
 void ControlPeerImpl::SetEnabled(bool enabled)
@@ -257,8 +307,17 @@ LRESULT DialogPeerImpl::Deliver(UINT msg, WPARAM wParam, LPARAM lParam)
         return OnCommand(wParam, lParam);
     case WM_VSCROLL:
         // From a trackbar: the framework names the control by its id.
-        if (lParam && m_running && !m_ended)
-            Deliver(WM_VSCROLL, wParam, ::GetDlgCtrlID(reinterpret_cast<::HWND>(lParam)));
+        if (lParam && m_running && !m_ended) {
+            // One move ends once: some trackbars report the end again when
+            // the release of the button gives up the mouse.
+            const auto sender = reinterpret_cast<::HWND>(lParam);
+            const ::UINT code = LOWORD(wParam);
+            const bool again = code == SB_ENDSCROLL && m_lastScroll.sender == sender &&
+                               m_lastScroll.code == SB_ENDSCROLL;
+            m_lastScroll = {sender, code};
+            if (!again)
+                Deliver(WM_VSCROLL, wParam, ::GetDlgCtrlID(sender));
+        }
         return TRUE;
     case WM_TIMER:
         Deliver(WM_TIMER, wParam, 0);

@@ -2,7 +2,9 @@
 // dialogs' double and small files made byte by byte here.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <bit>
 #include <csignal>
@@ -13,6 +15,8 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "SettingsTestSupport.h"
@@ -93,8 +97,11 @@ protected:
     RangeFiles()
     {
         // Short names: the dialogs refuse paths of 260 characters or more.
-        std::string pattern = (fs::temp_directory_path() / "sylmor-rng-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
+        std::random_device random;
+        do
+            folder =
+                fs::temp_directory_path() / ("sylmor-rng-" + std::to_string(random() % 1000000));
+        while (!fs::create_directory(folder));
         FillPassingLimits(dialog.m_limit);
         for (int g = 0; g < 8; ++g)
             dialog.m_side[g] = g % 2 ? -1 : 1;
@@ -437,6 +444,7 @@ INSTANTIATE_TEST_SUITE_P(
         SaveFailure{"MissingFolder", "no/out.rng", 0, "Nie mogę otworzyć pliku !", kAttention}),
     [](const ::testing::TestParamInfo<SaveFailure>& info) { return std::string(info.param.name); });
 
+#ifndef _WIN32
 // Files may grow to 100 bytes only while it runs, so a save breaks off
 // half-way as on a full disk.
 class FileSizeLimit {
@@ -454,9 +462,13 @@ public:
 private:
     rlimit m_saved{};
 };
+#endif
 
 TEST_F(RangeFiles, SaveThatBreaksOffReportsAndKeepsTheOldFileWhole)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no file size limit for a process to set on itself";
+#else
     const Bytes old = Image().LegacyMagic().Byte(0x11, 256).Take();
     Put("keep.rng", old);
     Answer(Path("keep.rng"));
@@ -467,6 +479,7 @@ TEST_F(RangeFiles, SaveThatBreaksOffReportsAndKeepsTheOldFileWhole)
     ExpectOneMessage("Wystąpił błąd podczas zapisu danych !!!", kAttention);
     EXPECT_EQ(Get(Path("keep.rng")), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+#endif
 }
 
 // --- what the file dialogs are asked ---------------------------------------
