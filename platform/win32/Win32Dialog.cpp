@@ -65,6 +65,50 @@ int WheelLines()
 
 }  // namespace
 
+// A static text on one line that its rectangle cannot hold in the dialog's
+// font grows to show all of it, from the side its alignment keeps: the
+// layout was made for a font that may be narrower than the one installed.
+void FitOneLineStatic(::HWND w)
+{
+    wchar_t name[16] = {};
+    ::GetClassNameW(w, name, 16);
+    const ::LONG style = ::GetWindowLongW(w, GWL_STYLE);
+    const ::LONG type = style & SS_TYPEMASK;
+    if (::lstrcmpiW(name, L"Static") != 0 ||
+        (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT))
+        return;
+    const int length = ::GetWindowTextLengthW(w);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(::GetWindowTextW(w, text.data(), length + 1)));
+    if (text.empty())
+        return;
+    ::RECT client;
+    ::GetClientRect(w, &client);
+    ::HDC dc = ::GetDC(w);
+    const ::HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<::HFONT>(::SendMessageW(w, WM_GETFONT, 0, 0)));
+    ::TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    ::RECT needed{0, 0, 0, 0};
+    const ::UINT prefix = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
+                DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | prefix);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(w, dc);
+    if (client.bottom >= 2 * metrics.tmHeight || needed.right <= client.right)
+        return;  // room for a second line, or the text fits
+    ::RECT frame;
+    ::GetWindowRect(w, &frame);
+    ::MapWindowPoints(nullptr, ::GetParent(w), reinterpret_cast<::POINT*>(&frame), 2);
+    const int width = needed.right + (frame.right - frame.left - client.right);
+    const int grow = width - (frame.right - frame.left);
+    const int x = type == SS_CENTER  ? frame.left - grow / 2
+                  : type == SS_RIGHT ? frame.left - grow
+                                     : frame.left;
+    ::SetWindowPos(w, nullptr, x, frame.top, width, frame.bottom - frame.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // --- controls ---
 
 ::LRESULT ControlPeerImpl::Send(::UINT msg, ::WPARAM wParam, ::LPARAM lParam) const
@@ -103,8 +147,11 @@ bool ControlPeerImpl::HasFocus() const { return m_hwnd && ::GetFocus() == m_hwnd
 
 void ControlPeerImpl::SetText(const std::string& text)
 {
-    if (m_hwnd)
-        ::SetWindowTextW(m_hwnd, Widen(text).c_str());
+    if (!m_hwnd)
+        return;
+    ::SetWindowTextW(m_hwnd, Widen(text).c_str());
+    if (m_kind == ControlKind::StaticText)
+        FitOneLineStatic(m_hwnd);
 }
 
 std::string ControlPeerImpl::Text() const
@@ -282,6 +329,8 @@ void DialogPeerImpl::End(int result)
             if (child)
                 ::SendMessageW(child, STM_SETICON, reinterpret_cast<::WPARAM>(icon), 0);
     }
+    for (::HWND w = ::GetWindow(m_hwnd, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT))
+        FitOneLineStatic(w);
     ApplyIcon(true);
     ApplyIcon(false);
     // Messages posted before the window existed.

@@ -12,6 +12,9 @@
 
 namespace sylmor::platform::win32 {
 
+// Widens a one-line static text control whose text it cannot show whole.
+void FitOneLineStatic(::HWND control);
+
 // Every peer of this backend stands for one system window.
 class NativePeer {
 public:
