@@ -104,7 +104,27 @@ cmake --build "$build" -j "$jobs"
 
 if [ "$mode" = test ]; then
     echo "== tests under Wine"
-    ctest --test-dir "$build" --output-on-failure -j "$jobs"
+    # One Wine server, and one set of Wine's own processes, for the whole run
+    # in the prefix the build made. A server that ends with the last program
+    # would be started again by every test, and the processes it starts keep
+    # that test's output open for a second after it ends.
+    prefix=$build/wine-prefix
+    sh platform/win32/tests/wine-prefix.sh "$prefix"
+    (
+        export WINEPREFIX=$prefix
+        unset DISPLAY WAYLAND_DISPLAY
+        wineserver -k 2>/dev/null || true
+        wineserver -p </dev/null >/dev/null 2>&1
+        wine "$build/wine-window.exe" hold sylmor-test-desktop </dev/null >/dev/null 2>&1 &
+        wine "$build/wine-window.exe" wait sylmor-test-desktop 60 </dev/null >/dev/null 2>&1
+    ) || { echo "windows-build: the Wine server for the tests did not start" >&2; exit 1; }
+    stop_wineserver() { WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; }
+    trap stop_wineserver EXIT
+    # All windows share the one server, and tests side by side would take the
+    # focus from each other: one at a time.
+    ctest --test-dir "$build" --output-on-failure
+    stop_wineserver
+    trap - EXIT
 
     # The Polish locale gives Wine code page 1250, as on a Polish Windows.
     if ! locale -a 2>/dev/null | grep -qi '^pl_PL.utf-\?8$'; then

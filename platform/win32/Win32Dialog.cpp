@@ -21,13 +21,107 @@ bool IsSystemCommandOfTheFramework(::WPARAM command)
     return c < 0xF000 || c == SC_CLOSE || c == SC_MINIMIZE || c == SC_RESTORE;
 }
 
+// Lines per wheel notch, as the system is set.
+int WheelLines()
+{
+    ::UINT lines = 3;
+    ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    return lines == 0 ? 0 : lines == WHEEL_PAGESCROLL ? -1 : static_cast<int>(lines);
+}
+
+// The wheel over a trackbar, the same on every system: each notch moves the
+// thumb by the system's lines per notch (a page where it scrolls pages),
+// rolled up towards the top, and reports the new position and the end of the
+// move to the dialog. Some trackbars ignore the wheel altogether.
+::LRESULT CALLBACK TrackbarProc(::HWND hwnd, ::UINT msg, ::WPARAM wParam, ::LPARAM lParam,
+                                ::UINT_PTR, ::DWORD_PTR data)
+{
+    if (msg == WM_NCDESTROY)
+        ::RemoveWindowSubclass(hwnd, &TrackbarProc, 0);
+    if (msg != WM_MOUSEWHEEL)
+        return ::DefSubclassProc(hwnd, msg, wParam, lParam);
+    int& pending = *reinterpret_cast<int*>(data);  // the part of a notch not yet moved
+    pending += GET_WHEEL_DELTA_WPARAM(wParam);
+    const int notches = pending / WHEEL_DELTA;
+    pending %= WHEEL_DELTA;
+    const int lines = WheelLines();
+    if (notches == 0 || lines == 0)
+        return 0;
+    const auto get = [hwnd](::UINT m) { return static_cast<long>(::SendMessageW(hwnd, m, 0, 0)); };
+    const long step = lines < 0 ? get(TBM_GETPAGESIZE) : lines * get(TBM_GETLINESIZE);
+    const long before = get(TBM_GETPOS);
+    const long after =
+        std::clamp(before - notches * step, get(TBM_GETRANGEMIN), get(TBM_GETRANGEMAX));
+    if (after == before)
+        return 0;
+    ::SendMessageW(hwnd, TBM_SETPOS, TRUE, after);
+    if (::HWND parent = ::GetParent(hwnd)) {
+        const auto lp = reinterpret_cast<::LPARAM>(hwnd);
+        ::SendMessageW(parent, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, after), lp);
+        ::SendMessageW(parent, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), lp);
+    }
+    return 0;
+}
+
 }  // namespace
+
+// A static text on one line that its rectangle cannot hold in the dialog's
+// font grows to show all of it, from the side its alignment keeps: the
+// layout was made for a font that may be narrower than the one installed.
+void FitOneLineStatic(::HWND w)
+{
+    wchar_t name[16] = {};
+    ::GetClassNameW(w, name, 16);
+    const ::LONG style = ::GetWindowLongW(w, GWL_STYLE);
+    const ::LONG type = style & SS_TYPEMASK;
+    if (::lstrcmpiW(name, L"Static") != 0 ||
+        (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT))
+        return;
+    const int length = ::GetWindowTextLengthW(w);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(::GetWindowTextW(w, text.data(), length + 1)));
+    if (text.empty())
+        return;
+    ::RECT client;
+    ::GetClientRect(w, &client);
+    ::HDC dc = ::GetDC(w);
+    const ::HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<::HFONT>(::SendMessageW(w, WM_GETFONT, 0, 0)));
+    ::TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    ::RECT needed{0, 0, 0, 0};
+    const ::UINT prefix = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
+                DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | prefix);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(w, dc);
+    if (client.bottom >= 2 * metrics.tmHeight || needed.right <= client.right)
+        return;  // room for a second line, or the text fits
+    ::RECT frame;
+    ::GetWindowRect(w, &frame);
+    ::MapWindowPoints(nullptr, ::GetParent(w), reinterpret_cast<::POINT*>(&frame), 2);
+    const int width = needed.right + (frame.right - frame.left - client.right);
+    const int grow = width - (frame.right - frame.left);
+    const int x = type == SS_CENTER  ? frame.left - grow / 2
+                  : type == SS_RIGHT ? frame.left - grow
+                                     : frame.left;
+    ::SetWindowPos(w, nullptr, x, frame.top, width, frame.bottom - frame.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 // --- controls ---
 
 ::LRESULT ControlPeerImpl::Send(::UINT msg, ::WPARAM wParam, ::LPARAM lParam) const
 {
     return m_hwnd ? ::SendMessageW(m_hwnd, msg, wParam, lParam) : 0;
+}
+
+void ControlPeerImpl::Attach(::HWND hwnd)
+{
+    m_hwnd = hwnd;
+    m_wheelPending = 0;
+    if (hwnd && m_kind == ControlKind::Trackbar)
+        ::SetWindowSubclass(hwnd, &TrackbarProc, 0, reinterpret_cast<::DWORD_PTR>(&m_wheelPending));
 }
 
 void ControlPeerImpl::SetEnabled(bool enabled)
@@ -53,8 +147,11 @@ bool ControlPeerImpl::HasFocus() const { return m_hwnd && ::GetFocus() == m_hwnd
 
 void ControlPeerImpl::SetText(const std::string& text)
 {
-    if (m_hwnd)
-        ::SetWindowTextW(m_hwnd, Widen(text).c_str());
+    if (!m_hwnd)
+        return;
+    ::SetWindowTextW(m_hwnd, Widen(text).c_str());
+    if (m_kind == ControlKind::StaticText)
+        FitOneLineStatic(m_hwnd);
 }
 
 std::string ControlPeerImpl::Text() const
@@ -239,6 +336,8 @@ void DialogPeerImpl::End(int result)
             if (child)
                 ::SendMessageW(child, STM_SETICON, reinterpret_cast<::WPARAM>(icon), 0);
     }
+    for (::HWND w = ::GetWindow(m_hwnd, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT))
+        FitOneLineStatic(w);
     ApplyIcon(true);
     ApplyIcon(false);
     // Messages posted before the window existed.
@@ -266,7 +365,15 @@ LRESULT DialogPeerImpl::Deliver(UINT msg, WPARAM wParam, LPARAM lParam)
         // From a trackbar: the framework names the control by its id.
         if (lParam && m_running && !m_ended) {
             DeliverHeldLeaves();
-            Deliver(WM_VSCROLL, wParam, ::GetDlgCtrlID(reinterpret_cast<::HWND>(lParam)));
+            // One move ends once: some trackbars report the end again when
+            // the release of the button gives up the mouse.
+            const auto sender = reinterpret_cast<::HWND>(lParam);
+            const ::UINT code = LOWORD(wParam);
+            const bool again = code == SB_ENDSCROLL && m_lastScroll.sender == sender &&
+                               m_lastScroll.code == SB_ENDSCROLL;
+            m_lastScroll = {sender, code};
+            if (!again)
+                Deliver(WM_VSCROLL, wParam, ::GetDlgCtrlID(sender));
         }
         return TRUE;
     case WM_TIMER:

@@ -12,6 +12,9 @@
 
 namespace sylmor::platform::win32 {
 
+// Widens a one-line static text control whose text it cannot show whole.
+void FitOneLineStatic(::HWND control);
+
 // Every peer of this backend stands for one system window.
 class NativePeer {
 public:
@@ -43,7 +46,7 @@ public:
     std::int32_t GetPos() const override;
 
     ::HWND Handle() const override { return m_hwnd; }
-    void Attach(::HWND hwnd) { m_hwnd = hwnd; }
+    void Attach(::HWND hwnd);
 
 private:
     ::LRESULT Send(::UINT msg, ::WPARAM wParam = 0, ::LPARAM lParam = 0) const;
@@ -51,6 +54,7 @@ private:
     int m_id;
     ControlKind m_kind;
     ::HWND m_hwnd = nullptr;  // null before the dialog exists and after it has gone
+    int m_wheelPending = 0;   // a trackbar's wheel turn short of a notch
 };
 
 class DialogPeerImpl : public detail::DialogPeer, public NativePeer {
@@ -118,6 +122,11 @@ private:
     bool m_ownerWasEnabled = false;
     ::HWND m_hwnd = nullptr;
     std::map<int, std::unique_ptr<ControlPeerImpl>> m_controls;
+    struct LastScroll {
+        ::HWND sender;
+        ::UINT code;
+    };
+    LastScroll m_lastScroll{nullptr, 0};
     std::deque<Posted> m_posted;
     std::size_t m_rung = 0;  // posted entries whose doorbell is in the system queue
     HICON m_icons[2] = {nullptr, nullptr};

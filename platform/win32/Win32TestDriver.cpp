@@ -396,11 +396,12 @@ void DialogDriver::PressOn(int id, Key key)
 }
 
 namespace {
-// The thumb's centre for a position, found by putting the thumb there.
+// The thumb's centre for a position, found by putting the thumb there; the
+// thumb's rectangle follows only a position set with a redraw.
 ::POINT ThumbCentreAt(::HWND w, int position)
 {
     const ::LRESULT saved = ::SendMessageW(w, TBM_GETPOS, 0, 0);
-    ::SendMessageW(w, TBM_SETPOS, FALSE, position);
+    ::SendMessageW(w, TBM_SETPOS, TRUE, position);
     ::RECT thumb{};
     ::SendMessageW(w, TBM_GETTHUMBRECT, 0, reinterpret_cast<::LPARAM>(&thumb));
     ::SendMessageW(w, TBM_SETPOS, TRUE, saved);

@@ -1,6 +1,7 @@
 # What the Windows build adds around the shared targets: the program as a
-# GUI executable with its icon and version block, and the test run's list of
-# POSIX-only cases. Included from the top level once every target exists.
+# GUI executable with its icon and version block, the Wine prefix the tests
+# run in, and the Win32 backend's own tests. Included from the top level
+# before tests/, so its test settings hold for every test.
 
 if(TARGET sylmor)
     set_target_properties(sylmor PROPERTIES WIN32_EXECUTABLE ON)
@@ -49,39 +50,39 @@ if(TARGET sylmor)
 endif()
 
 if(SYLMOR_BUILD_TESTS)
-    # For the end-to-end script: finds and drives the program's windows.
+    # For the scripts: finds and drives the program's windows, and holds the
+    # test prefix's desktop open for a test run.
     add_executable(wine-window ${CMAKE_CURRENT_LIST_DIR}/tools/WineWindow.cpp)
     target_link_libraries(wine-window PRIVATE user32 shell32)
+
+    # Every test runs under Wine in one prefix inside the build folder, made
+    # by the build before CTest starts (tools/windows-build.sh also keeps one
+    # Wine server alive for the whole run). Tests are listed when CTest runs,
+    # in that prefix, not by the build.
+    set(SYLMOR_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+    add_custom_target(wine_prefix ALL
+        COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tests/wine-prefix.sh ${SYLMOR_WINE_PREFIX}
+        COMMENT "Wine prefix for the tests (${SYLMOR_WINE_PREFIX})"
+        VERBATIM)
+    if(SYLMOR_WINE)
+        set(CMAKE_CROSSCOMPILING_EMULATOR
+            env WINEPREFIX=${SYLMOR_WINE_PREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+            ${SYLMOR_WINE})
+    endif()
+    set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 endif()
 
-# The backend's tests make real windows; under CTest they run on Wine's null
-# display driver, in a prefix of their own that the first test sets up. The
-# platform's pure unit tests run here as well.
+# The backend's tests, and the platform's unit tests when the widget tests
+# are not built.
 if(SYLMOR_BUILD_TESTS AND TARGET sylmor_platform AND TARGET sylmor_res)
     find_package(GTest REQUIRED)
     include(GoogleTest)
-    set(null_prefix ${CMAKE_BINARY_DIR}/wine-null-display)
-    add_test(NAME win32.null-display-prefix
-             COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tests/null-display-prefix.sh ${null_prefix})
-    set_tests_properties(win32.null-display-prefix PROPERTIES FIXTURES_SETUP wine_null_display)
-
     add_executable(win32_backend_tests ${CMAKE_CURRENT_LIST_DIR}/tests/Win32BackendTest.cpp)
     target_link_libraries(win32_backend_tests PRIVATE
         sylmor_platform sylmor_res GTest::gtest GTest::gtest_main user32 gdi32 comctl32)
-    gtest_discover_tests(win32_backend_tests
-        TEST_PREFIX "win32."
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "WINEPREFIX=${null_prefix}" FIXTURES_REQUIRED wine_null_display)
+    gtest_discover_tests(win32_backend_tests TEST_PREFIX "win32." DISCOVERY_TIMEOUT 60)
 
-    if(TARGET sylmor_platform_testmain)
-        # With the widget-test driver, tests/ builds the widget, app and
-        # settings tests itself; they make windows too, so every test runs
-        # in the null-display prefix, which the build sets up.
-        add_custom_target(wine_null_display_prefix ALL
-            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tests/null-display-prefix.sh ${null_prefix})
-        set(CMAKE_CROSSCOMPILING_EMULATOR
-            env WINEPREFIX=${null_prefix} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= ${SYLMOR_WINE})
-    else()
+    if(NOT TARGET sylmor_platform_testmain)
         add_executable(platform_unit_tests
             ${PROJECT_SOURCE_DIR}/tests/platform/NumberTextTest.cpp
             ${PROJECT_SOURCE_DIR}/tests/platform/DialogUnitsTest.cpp

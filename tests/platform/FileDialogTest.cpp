@@ -99,6 +99,9 @@ TEST(RealFileDialog, SaveAddsTheDefaultExtensionAndCancelReportsNoError)
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / "sylmor-file-dialog-test";
     std::filesystem::create_directories(folder);
+    // Windows' dialogs make the chosen file's folder the current one, which
+    // then cannot be removed.
+    const std::filesystem::path before = std::filesystem::current_path();
     RecordingDialog window{SmallTemplate()};
     RunModalWith(window, [&](DialogDriver&) {
         std::string file;
@@ -118,6 +121,7 @@ TEST(RealFileDialog, SaveAddsTheDefaultExtensionAndCancelReportsNoError)
         EXPECT_EQ(CommDlgExtendedError(), CDERR_GENERALCODES);
         EXPECT_EQ(file, (folder / "programme.syl").string());
     });
+    std::filesystem::current_path(before);
     std::filesystem::remove_all(folder);
 }
 

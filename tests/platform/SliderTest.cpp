@@ -83,15 +83,21 @@ INSTANTIATE_TEST_SUITE_P(Keys, SliderKeys,
                                            KeyCase{"End", Key::End, SB_BOTTOM, 5000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A mouse reaches only the positions a pixel apart: a range of twenty steps
+// over the whole channel, where every step is several pixels long.
 TEST_F(Slider, DragTracksThenReportsThePositionAndTheEnd)
 {
-    RunModalWith(dialog, [&](DialogDriver& d) { d.Drag(30, {1500, 1600}); });
+    RunModalWith(dialog, [&](DialogDriver& d) {
+        slider.SetRange(1, 20);
+        slider.SetPos(10);
+        d.Drag(30, {5, 6});
+    });
     EXPECT_EQ(Codes(),
               (std::vector<UINT>{SB_THUMBTRACK, SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL}));
     ASSERT_EQ(dialog.scrolls.size(), 4u);
-    EXPECT_EQ(dialog.scrolls[0].posSeen, 1500);
-    EXPECT_EQ(dialog.scrolls[1].posSeen, 1600);
-    EXPECT_EQ(dialog.scrolls[2].posSeen, 1600);
+    EXPECT_EQ(dialog.scrolls[0].posSeen, 5);
+    EXPECT_EQ(dialog.scrolls[1].posSeen, 6);
+    EXPECT_EQ(dialog.scrolls[2].posSeen, 6);
     for (const auto& s : dialog.scrolls)
         EXPECT_EQ(s.sender, &slider);
 }

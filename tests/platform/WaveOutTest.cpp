@@ -264,8 +264,13 @@ TEST(RealWaveOut, OpensOrFailsAtOnce)
         MMRESULT r = waveOutOpen(&device, WAVE_MAPPER, &format, &dialog, CALLBACK_WINDOW);
         if (r != MMSYSERR_NOERROR) {
             EXPECT_EQ(device, nullptr);
-            EXPECT_TRUE(r == MMSYSERR_NODRIVER || r == WAVERR_BADFORMAT || r == MMSYSERR_ERROR)
-                << r;
+#ifdef _WIN32
+            // Windows without any output device has none to map to.
+            const bool noDevice = r == MMSYSERR_NODRIVER || r == MMSYSERR_BADDEVICEID;
+#else
+            const bool noDevice = r == MMSYSERR_NODRIVER;
+#endif
+            EXPECT_TRUE(noDevice || r == WAVERR_BADFORMAT || r == MMSYSERR_ERROR) << r;
             return;
         }
         ProcessEvents();

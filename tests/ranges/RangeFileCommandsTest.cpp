@@ -2,7 +2,9 @@
 // dialogs' double and small files made byte by byte here.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <bit>
 #include <csignal>
@@ -13,6 +15,8 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "SettingsTestSupport.h"
@@ -93,8 +97,11 @@ protected:
     RangeFiles()
     {
         // Short names: the dialogs refuse paths of 260 characters or more.
-        std::string pattern = (fs::temp_directory_path() / "sylmor-rng-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
+        std::random_device random;
+        do
+            folder =
+                fs::temp_directory_path() / ("sylmor-rng-" + std::to_string(random() % 1000000));
+        while (!fs::create_directory(folder));
         FillPassingLimits(dialog.m_limit);
         for (int g = 0; g < 8; ++g)
             dialog.m_side[g] = g % 2 ? -1 : 1;
@@ -384,6 +391,7 @@ TEST_F(RangeFiles, SaveOfAFailingGeneratorBeepsFocusesAndShowsNoFileDialog)
     EXPECT_TRUE(fakes.messageBox.calls.empty());
 }
 
+#ifndef _WIN32
 // Files may grow to 100 bytes only while it runs, so a save breaks off
 // half-way as on a full disk.
 class FileSizeLimit {
@@ -401,6 +409,7 @@ public:
 private:
     rlimit m_saved{};
 };
+#endif
 
 struct SaveFailure {
     const char* name;
@@ -418,6 +427,10 @@ class FailedSave : public RangeFiles, public ::testing::WithParamInterface<SaveF
 TEST_P(FailedSave, ReportsAndLeavesTheFolderAsItWas)
 {
     const SaveFailure& c = GetParam();
+#ifdef _WIN32
+    if (c.breaksOff)
+        GTEST_SKIP() << "Windows has no file size limit for a process to set on itself";
+#endif
     const Bytes old = Image().LegacyMagic().Byte(0x11, 256).Take();
     Put("keep.rng", old);
     if (c.chosen)
@@ -426,9 +439,11 @@ TEST_P(FailedSave, ReportsAndLeavesTheFolderAsItWas)
         Answer(std::nullopt);
     fakes.fileDialog.failWith = c.dialogError;
     Run([&](DialogDriver& d) {
+#ifndef _WIN32
         std::optional<FileSizeLimit> limit;
         if (c.breaksOff)
             limit.emplace();
+#endif
         d.Click(kSave);
     });
     ASSERT_EQ(fakes.fileDialog.calls.size(), 1u);

@@ -5,6 +5,7 @@
 // other threads reporting back.
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -259,6 +260,89 @@ TEST_F(Win32Backend, MainWindowTemplateBecomesTheSystemsControls)
         walked.resize(enabledTabStops.size());
         EXPECT_EQ(walked, enabledTabStops);
         EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), 1004);
+    };
+    EXPECT_EQ(RunModal(dialog), IDOK);
+}
+
+// The layout was made for MS Sans Serif. Where the installed font is wider,
+// a text on one line grows to show all of it, from the side its alignment
+// keeps; a text with room for more lines, or one that fits, stays as laid out.
+TEST_F(Win32Backend, OneLineStaticShowsItsWholeTextFromTheSideItKeeps)
+{
+    const std::string wide = "Czas trwania: tyle minut";  // far beyond 20 units in any font
+    enum class Kept { Left, Centre, Right, Everything };
+    const struct Row {
+        const char* name;
+        int id;
+        std::string text;
+        int cy;
+        unsigned style;
+        Kept kept;
+    } rows[] = {
+        {"left", 101, wide, 8, ControlStyle::AlignLeft, Kept::Left},
+        {"centred", 102, wide, 8, ControlStyle::AlignCenter, Kept::Centre},
+        {"right", 103, wide, 8, ControlStyle::AlignRight, Kept::Right},
+        {"bordered", 104, wide, 12, ControlStyle::Border, Kept::Left},
+        {"room for lines", 105, wide, 24, 0, Kept::Everything},
+        {"fits", 106, "ok", 8, 0, Kept::Everything},
+        {"set later", 107, "", 8, ControlStyle::AlignCenter, Kept::Centre},
+    };
+    DialogTemplate t;
+    t.id = 9101;
+    t.cx = 200;
+    t.cy = 150;
+    t.caption = "Teksty";
+    t.fontName = "MS Sans Serif";
+    t.style = DialogStyle::Popup | DialogStyle::Caption;
+    int y = 4;
+    for (const Row& r : rows) {
+        t.controls.push_back({r.id, ControlKind::StaticText, r.text, 80, y, 20, r.cy, r.style});
+        y += r.cy + 4;
+    }
+    ProbeDialog dialog(t);
+    dialog.body = [&](ProbeDialog& d) {
+        ::HWND hwnd = d.Hwnd();
+        d.SetDlgItemText(107, wide);
+        // The text's width, measured here in the dialog's own font.
+        ::HDC dc = ::GetDC(hwnd);
+        const ::HGDIOBJ old =
+            ::SelectObject(dc, reinterpret_cast<::HFONT>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+        ::SIZE extent{};
+        const std::wstring text = Widen(wide);
+        ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(hwnd, dc);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.name);
+            const ControlTemplate& c = *t.Find(r.id);
+            ::RECT laid{c.x, c.y, c.cx, c.cy};
+            ::MapDialogRect(hwnd, &laid);
+            laid.right += laid.left;
+            laid.bottom += laid.top;
+            ::HWND w = ::GetDlgItem(hwnd, r.id);
+            ::RECT now, client;
+            ::GetWindowRect(w, &now);
+            ::MapWindowPoints(nullptr, hwnd, reinterpret_cast<::POINT*>(&now), 2);
+            ::GetClientRect(w, &client);
+            EXPECT_EQ(now.top, laid.top);
+            EXPECT_EQ(now.bottom, laid.bottom);
+            switch (r.kept) {
+            case Kept::Left:
+                EXPECT_EQ(now.left, laid.left);
+                break;
+            case Kept::Centre:
+                EXPECT_LE(std::abs((now.left + now.right) - (laid.left + laid.right)), 1);
+                break;
+            case Kept::Right:
+                EXPECT_EQ(now.right, laid.right);
+                break;
+            case Kept::Everything:
+                EXPECT_EQ(now.left, laid.left);
+                EXPECT_EQ(now.right, laid.right);
+                continue;
+            }
+            EXPECT_GE(client.right, extent.cx);
+        }
     };
     EXPECT_EQ(RunModal(dialog), IDOK);
 }

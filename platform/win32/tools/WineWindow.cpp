@@ -6,6 +6,8 @@
 //   wine-window post CAPTION MSG WPARAM posts MSG (numbers in any C base)
 //   wine-window wait CAPTION SECONDS    exit 0 once the window exists
 //   wine-window text CAPTION ID         prints a control's text (UTF-8)
+//   wine-window hold CAPTION            keeps a hidden window of that caption
+//                                       until the Wine server ends it
 #include <windows.h>
 
 #include <shellapi.h>
@@ -31,11 +33,23 @@ std::wstring WideArgument(int index)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: wine-window rect|post|wait CAPTION ...\n");
+        std::fprintf(stderr, "usage: wine-window rect|post|wait|text|hold CAPTION ...\n");
         return 2;
     }
     const std::string command = argv[1];
     const std::wstring caption = WideArgument(2);
+    if (command == "hold") {
+        // The desktop stays open while this window exists, so the Wine
+        // processes behind it are started once, by this program, and not by
+        // each test that comes and goes.
+        if (!CreateWindowW(L"STATIC", caption.c_str(), WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                           nullptr, nullptr))
+            return 1;
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageW(&msg);
+        return 0;
+    }
     if (command == "wait" && argc == 4) {
         const DWORD until = GetTickCount() + static_cast<DWORD>(std::atoi(argv[3]) * 1000);
         while (!FindWindowW(nullptr, caption.c_str())) {
