@@ -42,6 +42,7 @@ void CToneDlg::OnOK()
     m_minLeft = static_cast<std::int32_t>(m_duration);
     m_secLeft = 0;
     m_remaining = Format("%02d:00", m_minLeft);
+    StartSequence();  // a loaded one: its first settings, and its length to count down
     UpdateData(FALSE);
 
     if (!AllocateTables()) {
@@ -99,7 +100,9 @@ void CToneDlg::OnDeviceOpened()
         return;
     }
     RebuildVoices(1);
+    SequenceBeforeBlock();
     MixBlock(m_mixBuf[0]);
+    SequenceBeforeBlock();
     MixBlock(m_mixBuf[1]);
 
     bool ok = false;
@@ -129,7 +132,7 @@ void CToneDlg::OnDeviceOpened()
         return;
     }
     m_playing = 1;
-    m_status = "Gram !!!";
+    m_status = PlayingStatus();
     UpdateData(FALSE);
     m_nextHdr = 1;
 }
@@ -147,6 +150,7 @@ void CToneDlg::OnBlockDone()
         StopAfterTeardown();
         return;
     }
+    SequenceBeforeBlock();
     MixBlock(m_mixBuf[i]);
     SetUpHeader(i);
     if (!PrepareHeader(&m_hdr[i]) || !WriteHeader(&m_hdr[i])) {
@@ -205,6 +209,7 @@ void CToneDlg::ReturnToIdle()
     FreeBlock(0);
     FreeBlock(1);
     m_playing = 0;
+    SequenceStopped();
     m_status = "Nie gram.";
     m_remaining = "00:00";
     UpdateData(FALSE);

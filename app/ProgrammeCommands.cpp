@@ -30,6 +30,7 @@ BOOL CToneDlg::LoadProgramme()
             ReportFileStatus(this, status);
         return FALSE;
     }
+    LeaveSequence();
     ApplyProgramme(record, *this);
     ApplySliderRanges();
     SyncSlidersFromValues();

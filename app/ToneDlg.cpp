@@ -1,5 +1,7 @@
 #include "app/ToneDlg.h"
 
+#include <utility>
+
 #include "app/AboutDlg.h"
 #include "controls/SliderOps.h"
 #include "platform/DataExchange.h"
@@ -84,15 +86,21 @@ BOOL CToneDlg::OnInitDialog()
     UpdateData(FALSE);
 
     if (CMenu* menu = GetSystemMenu(FALSE)) {
-        std::string about;
-        LoadString(res::IDS_ABOUTBOX, about);
-        if (!about.empty()) {
-            menu->AppendMenu(MF_SEPARATOR);
-            menu->AppendMenu(MF_STRING, res::IDM_ABOUTBOX, about);
+        const std::pair<int, UINT> entries[] = {{res::IDS_LOADSEQUENCE, res::IDM_LOADSEQUENCE},
+                                                {res::IDS_ABOUTBOX, res::IDM_ABOUTBOX}};
+        for (const auto& [string, command] : entries) {
+            std::string text;
+            LoadString(string, text);
+            if (!text.empty()) {
+                menu->AppendMenu(MF_SEPARATOR);
+                menu->AppendMenu(MF_STRING, command, text);
+            }
         }
     }
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
+    if (!m_startupSequence.empty())
+        LoadSequenceFile(m_startupSequence);  // over the default programme
     return TRUE;  // the focus goes to the first tab stop, generator 1's box
 }
 
@@ -102,6 +110,8 @@ void CToneDlg::OnSysCommand(UINT id, LPARAM lParam)
     if ((id & 0xFFF0) == res::IDM_ABOUTBOX) {
         CAboutDlg about;
         about.DoModal();
+    } else if ((id & 0xFFF0) == res::IDM_LOADSEQUENCE) {
+        OnLoadSequence();
     } else {
         CDialog::OnSysCommand(id, lParam);
     }

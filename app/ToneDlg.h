@@ -3,8 +3,11 @@
 // Its handlers are split by subject, all in app/: start-up, menu and closing
 // in ToneDlg.cpp, the generator controls in ControlEvents.cpp, playback and
 // the countdown in Playback.cpp, programme files in ProgrammeCommands.cpp,
-// the range settings in ranges/.
+// sequences in SequenceCommands.cpp, the range settings in ranges/.
 #pragma once
+
+#include <memory>
+#include <string>
 
 #include "controls/SliderOps.h"
 #include "controls/SliderScale.h"
@@ -14,6 +17,7 @@
 #include "platform/Resources.h"
 #include "platform/SliderCtrl.h"
 #include "platform/WaveOut.h"
+#include "sequence/SequencePlayer.h"
 
 namespace sylmor {
 
@@ -28,6 +32,16 @@ public:
     // Programme file: from a dialog, or "default.syl" without one while
     // m_startup is set. TRUE when a whole programme was taken over.
     BOOL LoadProgramme();
+
+    // Sequence file (.sylseq), read whole: PLAY plays it until the user
+    // changes a setting or loads a programme. TRUE when it was taken; a
+    // refused one has been reported and changes nothing.
+    BOOL LoadSequenceFile(const std::string& path);
+    // A file named on the command line: a sequence file's name is kept and
+    // the sequence loaded as the window comes up, after the default
+    // programme. False for any other name, which is left to the caller.
+    bool OpenSequenceAtStart(const std::string& path);
+    bool HasSequence() const { return m_sequence != nullptr; }
 
     // Slider operations on the 24 sliders of this window.
     void ApplySliderRanges();
@@ -92,6 +106,18 @@ private:
 
     // Range settings.
     void OnSettings();
+
+    // Sequences.
+    void OnLoadSequence();
+    void StartSequence();        // PLAY: the first settings and the whole length
+    void SequenceBeforeBlock();  // before every MixBlock
+    void LeaveSequence();        // the user takes over; without a sequence nothing
+    void SequenceStopped();      // playback has gone back to idle
+    std::string PlayingStatus() const;
+    void SetCountdown(std::int64_t seconds);
+    std::unique_ptr<SequencePlayer> m_sequence;
+    std::string m_startupSequence;
+    std::string m_caption;  // the window's own, while a sequence's name is added to it
 };
 
 }  // namespace sylmor

@@ -7,7 +7,8 @@ const platform::ResourceSet& Resources()
     static const platform::ResourceSet set = [] {
         platform::ResourceSet s;
         s.dialogs = {AboutDialog(), MainDialog(), RangesDialog()};
-        s.strings = {{IDS_ABOUTBOX, "&O programie..."}};
+        s.strings = {{IDS_ABOUTBOX, "&O programie..."},
+                     {IDS_LOADSEQUENCE, "&Wczytaj sekwencję..."}};
         s.icons = {AppIcon()};
         return s;
     }();

@@ -24,6 +24,7 @@ void CToneDlg::OnSettings()
     }
     if (dialog.DoModal() != IDOK)
         return;
+    LeaveSequence();
 
     for (int g = 0; g < kGenerators; ++g) {
         m_rangeMin[2 * g] = SliderUnitsFromHertz(dialog.m_limit[FreqFromEntry(g)], freqScale);
