@@ -55,8 +55,8 @@ void CToneDlg::OnVScroll(UINT code, UINT pos, CSliderCtrl* sender)
 
 void CToneDlg::LeaveLimitedEdit(int g, SliderKind kind)
 {
-    LeaveSequence();
     UpdateData(TRUE);  // a failure has shown its message; the last good value is kept
+    LeaveSequence();   // after the exchange, which reads the status back
     const bool freq = kind == SliderKind::Frequency;
     const int r = freq ? 2 * g : 2 * g + 1;
     double& value = freq ? m_freq[g] : m_diff[g];
@@ -91,8 +91,8 @@ void CToneDlg::OnDiffEditLeft(UINT id)
 void CToneDlg::OnVolEditLeft(UINT id)
 {
     const int g = GeneratorOf(id, &res::GeneratorIds::volEdit);
-    LeaveSequence();
     UpdateData(TRUE);
+    LeaveSequence();
     const UINT n = m_volEdit[g];
     m_volume[g] = ClampVolume(n);
     m_volSlider[g].SetPos(PositionFromVolume(m_volume[g]));

@@ -47,7 +47,7 @@ void CToneDlg::OnSaveProgramme()
                                      "Podaj nazwe pliku do zapisu", OFN_OVERWRITEPROMPT);
     if (!ChooseFile(this, ofn, true))
         return;
-    const FileStatus status = WriteProgramme(m_saveName, CaptureProgramme(*this));
+    const FileStatus status = WriteProgramme(m_saveName, ProgrammeShown());
     if (status != FileStatus::Ok)
         ReportFileStatus(this, status);
 }

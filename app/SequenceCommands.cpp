@@ -23,8 +23,8 @@ bool HasSequenceExtension(const std::string& path)
         return false;
     const std::string tail = path.substr(path.size() - extension.size());
     for (std::size_t i = 0; i < tail.size(); ++i) {
-        const char c = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] - 'A' + 'a')
-                                                        : tail[i];
+        const char c =
+            tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] - 'A' + 'a') : tail[i];
         if (c != extension[i])
             return false;
     }
@@ -151,6 +151,25 @@ void CToneDlg::LeaveSequence()
     SetWindowText(m_caption);
     if (m_playing)
         m_status = "Gram !!!";
+}
+
+ProgrammeRecord CToneDlg::ProgrammeShown() const
+{
+    ProgrammeRecord record = CaptureProgramme(*this);
+    if (!m_sequence)
+        return record;
+    // The state differs from the window only for a generator fading out.
+    const ProgrammeRecord& settings = m_sequence->Settings();
+    for (int g = 0; g < kGenerators; ++g) {
+        if (settings.genOn[g] != 0 || record.genOn[g] == 0)
+            continue;
+        record.genOn[g] = 0;
+        record.freq[g] = settings.freq[g];
+        record.diff[g] = settings.diff[g];
+        record.volume[g] = settings.volume[g];
+        record.side[g] = settings.side[g];
+    }
+    return record;
 }
 
 void CToneDlg::SequenceStopped()

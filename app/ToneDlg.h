@@ -114,6 +114,7 @@ private:
     void LeaveSequence();        // the user takes over; without a sequence nothing
     void SequenceStopped();      // playback has gone back to idle
     std::string PlayingStatus() const;
+    ProgrammeRecord ProgrammeShown() const;  // the state as the window shows it
     void SetCountdown(std::int64_t seconds);
     std::unique_ptr<SequencePlayer> m_sequence;
     std::string m_startupSequence;
