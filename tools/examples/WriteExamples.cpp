@@ -1,0 +1,123 @@
+// Writes the example programmes, one for each of the common brainwave bands,
+// and the example sequences made from them, into one folder (a sequence names
+// its programmes relative to its own folder):
+//
+//   sylmor-write-examples FOLDER
+//
+// The programmes go through the program's own writer; the sequences are read
+// back with the program's reader before the tool reports success.
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "files/FileAccess.h"
+#include "files/ProgrammeFile.h"
+#include "sequence/SequenceFile.h"
+#include "state/ToneState.h"
+
+namespace {
+
+struct Band {
+    const char* name;   // the file is name.syl
+    double carrier;     // Hz; low carriers, where a beat is heard best
+    double difference;  // Hz, the beat
+    sylmor::UINT minutes;
+};
+
+constexpr Band kProgrammes[] = {
+    {"delta", 150.0, 2.5, 60}, {"theta", 200.0, 6.0, 30},  {"alpha", 250.0, 10.0, 20},
+    {"beta", 300.0, 18.0, 20}, {"gamma", 400.0, 40.0, 15},
+};
+
+struct Step {
+    const char* length;  // m:ss or h:mm:ss
+    const char* from;    // a band of the table above
+    const char* to;      // the band it glides into; null for a held step
+};
+
+struct Example {
+    const char* name;   // the file is name.sylseq
+    const char* about;  // its first line, a comment
+    std::initializer_list<Step> steps;
+};
+
+const Example kSequences[] = {
+    {"wyciszenie",
+     "Wyciszenie przed snem: z fal alfa przez theta do delta, w pół godziny.",
+     {{"5:00", "alpha", nullptr},
+      {"10:00", "alpha", "theta"},
+      {"10:00", "theta", "delta"},
+      {"5:00", "delta", nullptr}}},
+    {"skupienie",
+     "Krótka sesja skupienia: z alfa do beta, dziesięć minut beta, powrót do alfa.",
+     {{"2:00", "alpha", "beta"}, {"10:00", "beta", nullptr}, {"3:00", "beta", "alpha"}}},
+    {"drzemka",
+     "Drzemka: z alfa w theta, kwadrans theta, przebudzenie przez alfa do beta.",
+     {{"3:00", "alpha", "theta"},
+      {"15:00", "theta", nullptr},
+      {"2:00", "theta", "alpha"},
+      {"2:00", "alpha", "beta"}}},
+};
+
+bool WriteBand(const std::string& folder, const Band& band)
+{
+    // Generator 1 alone, within the sliders' built-in ranges, so that the
+    // window shows each value as stored.
+    sylmor::ToneState state;
+    state.ApplyBuiltInDefaults();
+    state.m_freq[0] = band.carrier;
+    state.m_diff[0] = band.difference;
+    state.m_duration = band.minutes;
+    const std::string path = folder + "/" + band.name + ".syl";
+    if (WriteProgramme(path, CaptureProgramme(state)) != sylmor::FileStatus::Ok) {
+        std::fprintf(stderr, "sylmor-write-examples: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool WriteSequence(const std::string& folder, const Example& example)
+{
+    std::string text = std::string("# ") + example.about + "\n";
+    for (const Step& step : example.steps) {
+        text += std::string(step.length) + "\t" + step.from + ".syl";
+        if (step.to)
+            text += std::string(" -> ") + step.to + ".syl";
+        text += "\n";
+    }
+    const std::string path = folder + "/" + example.name + ".sylseq";
+    const sylmor::FileStatus status = sylmor::WriteReplacing(path, [&](std::ostream& out) {
+        out << text;
+        return static_cast<bool>(out);
+    });
+    if (status != sylmor::FileStatus::Ok) {
+        std::fprintf(stderr, "sylmor-write-examples: cannot write %s\n", path.c_str());
+        return false;
+    }
+    // A table entry the reader refuses is a fault here, not in a user's hands.
+    sylmor::Sequence sequence;
+    sylmor::SequenceError error;
+    if (!LoadSequence(path, sequence, error)) {
+        std::fprintf(stderr, "sylmor-write-examples: %s\n", error.Text().c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: sylmor-write-examples FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    for (const Band& band : kProgrammes)
+        if (!WriteBand(folder, band))
+            return 1;
+    for (const Example& example : kSequences)
+        if (!WriteSequence(folder, example))
+            return 1;
+    return 0;
+}
