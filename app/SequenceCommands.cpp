@@ -2,6 +2,7 @@
 // sequence is loaded: its settings block by block in the engine and on the
 // screen, its step in the status, its whole length in the countdown. Any
 // change the user makes takes over from it.
+#include <cmath>
 #include <cstdio>
 
 #include "app/FileCommands.h"
@@ -130,6 +131,14 @@ void CToneDlg::SequenceBeforeBlock()
         m_diffSlider[g].SetPos(PositionFromValue(SliderKind::Difference, m_rangeMin[2 * g + 1],
                                                  m_rangeMax[2 * g + 1], settings.diff[g]));
         m_volSlider[g].SetPos(PositionFromVolume(settings.volume[g]));
+    }
+    // A glide passes through values with every digit a double has; its
+    // boxes show them to the hundredth. The state keeps them whole.
+    if (m_sequence->GetSequence().steps[static_cast<std::size_t>(m_sequence->Step())].glide) {
+        for (int g = 0; g < kGenerators; ++g) {
+            m_freqEdit[g] = std::round(m_freqEdit[g] * 100.0) / 100.0;
+            m_diffEdit[g] = std::round(m_diffEdit[g] * 100.0) / 100.0;
+        }
     }
     m_status = m_sequence->StepText();
     // At once rather than at the next tick: the check boxes are read back by

@@ -63,14 +63,14 @@ ProgrammeRecord B()
     return b;
 }
 
-// Three steps of two seconds, four blocks each: a held, b held, a glide from
-// b back to a.
+// a held for two seconds (blocks 0 to 3), b held for two (4 to 7), and a
+// glide from b back to a in three (8 to 13).
 constexpr const char* kSequence =
     "# three steps\n"
     "0:02  a.syl\n"
     "0:02  b.syl\n"
-    "0:02  b.syl -> a.syl\n";
-constexpr int kSequenceBlocks = 12;
+    "0:03  b.syl -> a.syl\n";
+constexpr int kSequenceBlocks = 14;
 
 class SequenceTest : public MainWindowTest {
 protected:
@@ -187,7 +187,7 @@ TEST_P(RefusedLoad, IsReportedAndKeepsTheSequenceLoadedBefore)
         EXPECT_EQ(d.Title(), title);
         d.Click(IDOK);  // still the first sequence
         EXPECT_EQ(d.Text(res::IDC_STATUS), "Krok 1 z 3");
-        EXPECT_EQ(d.Text(res::IDC_REMAINING), "00:06");
+        EXPECT_EQ(d.Text(res::IDC_REMAINING), "00:07");
     });
     EXPECT_EQ(Texts(), std::vector<std::string>{c.message});
     for (const auto& call : fakes.messageBox.calls)
@@ -223,7 +223,7 @@ TEST_F(SequenceTest, PlaySendsTheSequencesBlocksAndTheCountdownEndsItThenPlaySta
         // Past its end the last settings hold until the countdown stops.
         FinishBlocks(2);
         EXPECT_EQ(w.m_playing, 1);
-        EXPECT_EQ(fakes.timers.FireTimes(&w, kTimer, 5), 5);
+        EXPECT_EQ(fakes.timers.FireTimes(&w, kTimer, 6), 6);
         EXPECT_EQ(d.Text(res::IDC_REMAINING), "00:01");
         EXPECT_EQ(w.m_playing, 1);
         EXPECT_TRUE(fakes.timers.Fire(&w, kTimer));
@@ -235,7 +235,7 @@ TEST_F(SequenceTest, PlaySendsTheSequencesBlocksAndTheCountdownEndsItThenPlaySta
         // Still loaded, and played from its start.
         fakes.waveOut.played.clear();
         d.Click(IDOK);
-        EXPECT_EQ(d.Text(res::IDC_REMAINING), "00:06");
+        EXPECT_EQ(d.Text(res::IDC_REMAINING), "00:07");
         FinishBlocks(3);
         for (int b = 0; b < 3; ++b)
             EXPECT_TRUE(fakes.waveOut.played[b] == expected[b]) << "again, block " << b;
@@ -248,11 +248,11 @@ TEST_F(SequenceTest, StatusCountdownAndControlsFollowTheSequenceAcrossItsSteps)
     Run([&](CToneDlg& w, DialogDriver& d) {
         PlaySequence(w, d);  // blocks 0 and 1 queued
         EXPECT_EQ(d.Text(res::IDC_STATUS), "Krok 1 z 3");
-        EXPECT_EQ(d.Text(res::IDC_REMAINING), "00:06");
+        EXPECT_EQ(d.Text(res::IDC_REMAINING), "00:07");
         EXPECT_EQ(d.Text(Ids(0).freqEdit), "200");
         EXPECT_EQ(d.SliderMaximum(Ids(0).freqSlider), 5000);
         fakes.timers.Fire(&w, kTimer);
-        EXPECT_EQ(d.Text(res::IDC_REMAINING), "00:05");
+        EXPECT_EQ(d.Text(res::IDC_REMAINING), "00:06");
 
         FinishBlocks(2);  // blocks 2 and 3 are the first step's last
         EXPECT_EQ(d.Text(res::IDC_STATUS), "Krok 1 z 3");
@@ -265,11 +265,17 @@ TEST_F(SequenceTest, StatusCountdownAndControlsFollowTheSequenceAcrossItsSteps)
         // values while it fades out.
         EXPECT_FALSE(d.IsChecked(Ids(2).enable));
         EXPECT_EQ(d.Text(Ids(2).volEdit), "20");
-        EXPECT_EQ(d.Text(res::IDC_REMAINING), "00:05");  // the countdown goes by its ticks
+        EXPECT_EQ(d.Text(res::IDC_REMAINING), "00:06");  // the countdown goes by its ticks
 
-        // Halfway through the glide from b to a: block 10 of 8 to 11.
-        FinishBlocks(6);
+        // A sixth of the glide from b to a: its boxes round to the hundredth,
+        // the carrier itself is not rounded.
+        FinishBlocks(5);
         EXPECT_EQ(d.Text(res::IDC_STATUS), "Krok 3 z 3");
+        EXPECT_EQ(d.Text(Ids(0).freqEdit), "283,33");
+        EXPECT_DOUBLE_EQ(w.m_freq[0], 300.0 - 100.0 / 6);
+
+        // Halfway: block 11 of 8 to 13.
+        FinishBlocks(2);
         EXPECT_EQ(d.Text(Ids(0).freqEdit), "250");
         EXPECT_EQ(d.Text(Ids(0).diffEdit), "6");
         EXPECT_EQ(d.Text(Ids(0).volEdit), "50");
@@ -300,7 +306,7 @@ TEST_P(UserTakesOver, KeepingTheSettingsOfThatMoment)
 {
     Run([&](CToneDlg& w, DialogDriver& d) {
         const std::string title = d.Title();
-        PlaySequence(w, d, 9);  // block 10, halfway through the glide
+        PlaySequence(w, d, 10);  // block 11, halfway through the glide
         ASSERT_EQ(d.Text(Ids(0).freqEdit), "250");
         fakes.timers.FireTimes(&w, kTimer, 3);
         GetParam().change(w, d);
@@ -315,7 +321,7 @@ TEST_P(UserTakesOver, KeepingTheSettingsOfThatMoment)
         GetParam().expect(w);
         fakes.timers.Fire(&w, kTimer);
         EXPECT_EQ(d.Text(res::IDC_STATUS), "Gram !!!");
-        EXPECT_EQ(d.Text(res::IDC_REMAINING), "00:02");  // the countdown runs on
+        EXPECT_EQ(d.Text(res::IDC_REMAINING), "00:03");  // the countdown runs on
         EXPECT_EQ(d.Text(Ids(0).freqEdit), "250");
     });
     EXPECT_TRUE(fakes.messageBox.calls.empty()) << ::testing::PrintToString(Texts());
@@ -436,13 +442,13 @@ TEST_F(SequenceTest, ASequenceLoadedWhilePlayingTakesOverAtTheNextBlock)
         FinishBlocks(1);
         EXPECT_EQ(d.Text(res::IDC_REMAINING), "30:00");
         ASSERT_TRUE(w.LoadSequenceFile("s.sylseq"));
-        EXPECT_EQ(d.Text(res::IDC_REMAINING), "00:06");
+        EXPECT_EQ(d.Text(res::IDC_REMAINING), "00:07");
         FinishBlocks(1);
         EXPECT_EQ(d.Text(res::IDC_STATUS), "Krok 1 z 3");
         EXPECT_EQ(d.Text(Ids(0).freqEdit), "200");
         EXPECT_TRUE(d.IsChecked(Ids(2).enable));
         EXPECT_EQ(w.m_freq[1], 150.0);
-        fakes.timers.FireTimes(&w, kTimer, 6);
+        fakes.timers.FireTimes(&w, kTimer, 7);
         EXPECT_EQ(w.m_playing, 0);
     });
 }
