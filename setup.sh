@@ -1,26 +1,33 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks, builds, and then either starts
-# the program (./setup.sh run) or runs every test (./setup.sh test), the
-# Windows build's under Wine included.
+# the program (./setup.sh run), runs every test (./setup.sh test), the
+# Windows build's under Wine and the packages' included, or leaves the
+# packages in packages/ (./setup.sh package): the Debian package, the Windows
+# installer and the Windows zip.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 mode=${1:-run}
 case "$mode" in
-    run | test) ;;
-    *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+    run | test | package) ;;
+    *) echo "usage: $0 [run|test|package]" >&2; exit 2 ;;
 esac
 
 packages=(
     build-essential cmake pkg-config
-    libsndfile1-dev
-    qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins fonts-dejavu-core
+    libsndfile1-dev libxcb1-dev
+    qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core
 )
+if [ "$mode" != run ]; then
+    # The icons, and what cpack needs for the Debian package's dependencies.
+    packages+=(librsvg2-bin file dpkg-dev)
+fi
 if [ "$mode" = test ]; then
     packages+=(
         googletest libgtest-dev libgmock-dev libbenchmark-dev
         sox pulseaudio pulseaudio-utils xvfb xauth xdotool imagemagick
         clang-format
+        desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db lintian
     )
 fi
 
@@ -53,6 +60,26 @@ if [ "$mode" = run ]; then
     exec build/tools/sylmor-render --help
 fi
 
+# The Debian package from build/, the Windows installer and zip from
+# build-win32/, side by side in packages/.
+collect_packages() {
+    echo "== packages ($(pwd)/packages/)"
+    rm -rf build/package-out
+    cpack --config build/CPackConfig.cmake -G DEB -B build/package-out >/dev/null
+    rm -rf packages
+    mkdir packages
+    cp build/package-out/sylmor_*.deb build-win32/sylmor-*-setup.exe build-win32/sylmor-*-win32.zip \
+        packages/
+    ls -l packages
+}
+
+if [ "$mode" = package ]; then
+    echo "== Windows build (build-win32/)"
+    tools/windows-build.sh build
+    collect_packages
+    exit 0
+fi
+
 # One style for every tracked source; a file clang-format would change fails.
 echo "== formatting (clang-format)"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
@@ -80,3 +107,6 @@ tools/windows-build.sh
 
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# What the tests above checked, as ./setup.sh package leaves it.
+collect_packages

@@ -1,8 +1,11 @@
 // What the generator controls of the main window do: a slider moved, an edit
 // box left, an on/off box clicked, the duration box left.
+#include <utility>
+
 #include "app/ToneDlg.h"
 #include "controls/SliderScale.h"
 #include "platform/DataExchange.h"
+#include "platform/SliderCtrl.h"
 #include "res/ResourceIds.h"
 
 namespace sylmor {
@@ -21,6 +24,27 @@ int GeneratorOf(UINT id, int res::GeneratorIds::*field)
 }
 
 }  // namespace
+
+void CToneDlg::DescribeSliders()
+{
+    // Read at the time of asking: the limits change with the range settings.
+    const auto scale = [this](SliderKind kind, int r, const double* shown) {
+        return SliderValueScale{[shown] { return *shown; },
+                                [this, kind, r](std::int32_t p) {
+                                    return ValueFromPosition(kind, m_rangeMin[r], m_rangeMax[r], p);
+                                },
+                                [this, kind, r](double v) {
+                                    return PositionFromValue(kind, m_rangeMin[r], m_rangeMax[r], v);
+                                }};
+    };
+    for (int g = 0; g < kGenerators; ++g) {
+        m_freqSlider[g].SetValueScale(scale(SliderKind::Frequency, 2 * g, &m_freqEdit[g]));
+        m_diffSlider[g].SetValueScale(scale(SliderKind::Difference, 2 * g + 1, &m_diffEdit[g]));
+        SliderValueScale volume = scale(SliderKind::Volume, 0, nullptr);
+        volume.shown = [this, g] { return static_cast<double>(m_volEdit[g]); };
+        m_volSlider[g].SetValueScale(std::move(volume));
+    }
+}
 
 void CToneDlg::OnVScroll(UINT code, UINT pos, CSliderCtrl* sender)
 {

@@ -4,6 +4,7 @@
 
 #include "app/ToneDlg.h"
 #include "platform/DataExchange.h"
+#include "platform/Services.h"
 #include "res/ResourceIds.h"
 
 namespace sylmor {
@@ -13,6 +14,7 @@ using namespace platform;
 namespace {
 
 const WAVEFORMATEX kFormat = {WAVE_FORMAT_PCM, 2, kSampleRate, kSampleRate * 4, 4, 16, 0};
+constexpr UINT kTickMs = 1000;
 
 std::string Format(const char* pattern, int a, int b = 0)
 {
@@ -35,10 +37,12 @@ void CToneDlg::OnOK()
         DDV_MinMaxUInt(&dx, m_duration, kMinDuration, kMaxDuration);
         return;
     }
-    if (!SetTimer(kCountdownTimer, 1000)) {
+    if (!SetTimer(kCountdownTimer, kTickMs)) {
         MessageBox("Nie mogę przydzielic zegara !!!", "Info", MB_OK);
         return;
     }
+    m_countdownStart = GetTickCount64();
+    m_ticks = 0;
     m_minLeft = static_cast<std::int32_t>(m_duration);
     m_secLeft = 0;
     m_remaining = Format("%02d:00", m_minLeft);
@@ -218,6 +222,7 @@ void CToneDlg::ReturnToIdle()
 
 void CToneDlg::OnTimer(UINT id)
 {
+    ++m_ticks;
     if (m_secLeft != 0) {
         --m_secLeft;
     } else {
@@ -228,16 +233,43 @@ void CToneDlg::OnTimer(UINT id)
         OnStop();
     m_remaining = Format("%02d:%02d", m_minLeft, m_secLeft);
     UpdateData(FALSE);
+    if (m_playing || m_hWaveOut)
+        ArmNextTick();
     CDialog::OnTimer(id);
+}
+
+// A window timer's ticks come late, and by an amount of their own on every
+// system; counted from the last tick, the lateness would add up. The next
+// tick is due a whole number of seconds after PLAY, and one that is overdue
+// comes at once, so the count catches up.
+void CToneDlg::ArmNextTick()
+{
+    const std::uint64_t due = m_countdownStart + (std::uint64_t{m_ticks} + 1) * kTickMs;
+    const std::uint64_t now = GetTickCount64();
+    const UINT wait = due > now ? static_cast<UINT>(due - now) : 1;
+    SetTimer(kCountdownTimer, wait);  // if it fails, the timer runs on at its last period
 }
 
 void CToneDlg::ShowPlaying(bool playing)
 {
-    if (CWnd* duration = GetDlgItem(res::IDC_DURATION))
+    CWnd* duration = GetDlgItem(res::IDC_DURATION);
+    CWnd* play = GetDlgItem(IDOK);
+    CWnd* stop = GetDlgItem(res::IDC_STOP);
+    // A control that is disabled with the focus would pass it on down the
+    // tab order; it goes to the button that undoes what was just done, so
+    // that Space and Enter go on meaning STOP, then PLAY.
+    const CWnd* focus = GetFocus();
+    const bool handOver = focus && (playing ? focus == play || focus == duration : focus == stop);
+    CWnd* next = playing ? stop : play;
+    if (next)
+        next->EnableWindow(TRUE);
+    if (handOver && next)
+        GotoDlgCtrl(next);
+    if (duration)
         duration->EnableWindow(!playing);
-    if (CWnd* play = GetDlgItem(IDOK))
+    if (play)
         play->EnableWindow(!playing);
-    if (CWnd* stop = GetDlgItem(res::IDC_STOP))
+    if (stop)
         stop->EnableWindow(playing);
 }
 

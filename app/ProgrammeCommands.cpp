@@ -1,5 +1,6 @@
 // "Wczytaj" and "Zapisz" of the main window, and the default programme read
 // at start-up.
+#include "app/CommandLine.h"
 #include "app/FileCommands.h"
 #include "app/ToneDlg.h"
 #include "files/ProgrammeFile.h"
@@ -12,8 +13,12 @@ using namespace platform;
 BOOL CToneDlg::LoadProgramme()
 {
     std::string path;
+    const bool quietDefault =
+        m_startup && (m_startupFile.empty() || NamesRangeFile(m_startupFile) ||
+                      NamesSequenceFile(m_startupFile));
     if (m_startup) {
-        path = "default.syl";  // the current directory's, without asking
+        // The current directory's default, unless a programme was named.
+        path = quietDefault ? "default.syl" : m_startupFile;
     } else {
         OPENFILENAME ofn =
             FileDialogFor(this, kProgrammeFiles, path, "Podaj nazwe pliku do odczytu",
@@ -26,7 +31,7 @@ BOOL CToneDlg::LoadProgramme()
     const FileStatus status = ReadProgramme(path, record);
     if (status != FileStatus::Ok) {
         // A missing default programme is the normal first start.
-        if (!(m_startup && status == FileStatus::CannotOpen))
+        if (!(quietDefault && status == FileStatus::CannotOpen))
             ReportFileStatus(this, status);
         return FALSE;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Wczytaj sekwencję..." of the window menu, and what playback does while a
 // sequence is loaded: its settings block by block in the engine and on the
 // screen, its step in the status, its whole length in the countdown. Any
@@ -17,21 +18,6 @@ using namespace platform;
 
 namespace {
 
-bool HasSequenceExtension(const std::string& path)
-{
-    const std::string extension = ".sylseq";
-    if (path.size() <= extension.size())
-        return false;
-    const std::string tail = path.substr(path.size() - extension.size());
-    for (std::size_t i = 0; i < tail.size(); ++i) {
-        const char c =
-            tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] - 'A' + 'a') : tail[i];
-        if (c != extension[i])
-            return false;
-    }
-    return true;
-}
-
 std::string FileNameOf(const std::string& path)
 {
     const auto slash = path.find_last_of("/\\");
@@ -39,14 +25,6 @@ std::string FileNameOf(const std::string& path)
 }
 
 }  // namespace
-
-bool CToneDlg::OpenSequenceAtStart(const std::string& path)
-{
-    if (!HasSequenceExtension(path))
-        return false;
-    m_startupSequence = path;
-    return true;
-}
 
 void CToneDlg::OnLoadSequence()
 {

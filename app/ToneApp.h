@@ -8,6 +8,10 @@ namespace sylmor {
 class CToneApp : public platform::CWinApp {
 public:
     BOOL InitInstance() override;
+    int ExitInstance() override { return m_exitCode; }
+
+private:
+    int m_exitCode = 0;  // 2 after a command line it could not use
 };
 
 }  // namespace sylmor

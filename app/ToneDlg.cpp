@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/AboutDlg.h"
+#include "app/CommandLine.h"
 #include "controls/SliderOps.h"
 #include "platform/DataExchange.h"
 #include "platform/Menu.h"
@@ -71,6 +72,7 @@ void CToneDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CToneDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    DescribeSliders();
     SelectPolishLocale();
     m_status = "Nie gram.";
     m_duration = 30;
@@ -99,8 +101,11 @@ BOOL CToneDlg::OnInitDialog()
     }
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
-    if (!m_startupSequence.empty())
-        LoadSequenceFile(m_startupSequence);  // over the default programme
+    // Before the window shows, as the start-up load's messages are.
+    if (NamesRangeFile(m_startupFile))
+        ShowStartupRanges();
+    else if (NamesSequenceFile(m_startupFile))
+        LoadSequenceFile(m_startupFile);
     return TRUE;  // the focus goes to the first tab stop, generator 1's box
 }
 

@@ -23,25 +23,29 @@ namespace sylmor {
 
 // The countdown's window timer.
 constexpr UINT kCountdownTimer = 777;
+struct RangeRecord;
 
 class CToneDlg : public platform::CDialog, public ToneEngine {
 public:
     explicit CToneDlg(platform::CWnd* parent = nullptr);
     ~CToneDlg() override;
 
-    // Programme file: from a dialog, or "default.syl" without one while
-    // m_startup is set. TRUE when a whole programme was taken over.
+    // Programme file: from a dialog, or without one while m_startup is set:
+    // a programme named in m_startupFile, or else "default.syl", whose
+    // absence is no error. TRUE when a whole programme was taken over.
     BOOL LoadProgramme();
 
     // Sequence file (.sylseq), read whole: PLAY plays it until the user
     // changes a setting or loads a programme. TRUE when it was taken; a
     // refused one has been reported and changes nothing.
     BOOL LoadSequenceFile(const std::string& path);
-    // A file named on the command line: a sequence file's name is kept and
-    // the sequence loaded as the window comes up, after the default
-    // programme. False for any other name, which is left to the caller.
-    bool OpenSequenceAtStart(const std::string& path);
     bool HasSequence() const { return m_sequence != nullptr; }
+
+    // Named on the command line: a programme opened at start instead of
+    // "default.syl", a range file (.rng), shown at start in "Zakresy
+    // suwaków", where OK takes it over, or a sequence (.sylseq), loaded over
+    // the default programme.
+    std::string m_startupFile;
 
     // Slider operations on the 24 sliders of this window.
     void ApplySliderRanges();
@@ -82,6 +86,8 @@ private:
     void OnEnableClicked(UINT id);
     void OnDurationLeft();
     void LeaveLimitedEdit(int g, SliderKind kind);
+    // The sliders as a screen reader presents them: the values of their boxes.
+    void DescribeSliders();
 
     // Playback.
     void OnStop();
@@ -98,6 +104,9 @@ private:
     std::uint8_t CloseDevice();
     void SetUpHeader(int i);
     void ShowPlaying(bool playing);
+    void ArmNextTick();
+    std::uint64_t m_countdownStart = 0;  // steady clock at PLAY, in ms
+    std::uint32_t m_ticks = 0;           // countdown ticks since PLAY
 
     // Programme files.
     void OnLoadProgramme();
@@ -106,6 +115,8 @@ private:
 
     // Range settings.
     void OnSettings();
+    void RunSettings(const RangeRecord* shown);  // null: the window's own limits and sides
+    void ShowStartupRanges();
 
     // Sequences.
     void OnLoadSequence();
@@ -117,7 +128,6 @@ private:
     ProgrammeRecord ProgrammeShown() const;  // the state as the window shows it
     void SetCountdown(std::int64_t seconds);
     std::unique_ptr<SequencePlayer> m_sequence;
-    std::string m_startupSequence;
     std::string m_caption;  // the window's own, while a sequence's name is added to it
 };
 

@@ -130,6 +130,18 @@ void CDialog::GotoDlgCtrl(CWnd* control)
         control->Peer()->SetSelection(0, -1);
 }
 
+CWnd* CDialog::GetFocus()
+{
+    const DialogTemplate* tmpl = Template();
+    if (!tmpl || !DialogWindow())
+        return nullptr;
+    for (const ControlTemplate& c : tmpl->controls)
+        if (CWnd* control = c.id != IDC_STATIC ? GetDlgItem(c.id) : nullptr;
+            control && control->Peer()->HasFocus())
+            return control;
+    return nullptr;
+}
+
 void CDialog::CheckRadioButton(int firstId, int lastId, int checkId)
 {
     for (int id = firstId; id <= lastId; ++id)

@@ -37,6 +37,8 @@ public:
     CWnd* GetDlgItem(int id);
     // Focus to the control; an edit gets its whole text selected.
     void GotoDlgCtrl(CWnd* control);
+    // The control of this dialog that has the keyboard focus, or null.
+    CWnd* GetFocus();
     void CheckRadioButton(int firstId, int lastId, int checkId);
     void CheckDlgButton(int id, UINT check);
     UINT IsDlgButtonChecked(int id);

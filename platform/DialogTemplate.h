@@ -57,6 +57,8 @@ struct ControlTemplate {
     int x = 0, y = 0, cx = 0, cy = 0;
     unsigned style = 0;
     int imageId = 0;  // icon resource of an Icon control
+    // What assistive technology calls the control (UTF-8); empty: its text.
+    std::string name;
 };
 
 struct DialogTemplate {

@@ -1,13 +1,42 @@
 #include "platform/Services.h"
 
+#include <chrono>
+
 #include "platform/detail/Backend.h"
 
 namespace sylmor::platform {
+namespace {
+
+class SteadyClock : public IClockService {
+public:
+    std::uint64_t NowMs() override
+    {
+        using namespace std::chrono;
+        return static_cast<std::uint64_t>(
+            duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    }
+};
+
+Services WithClock(Services services)
+{
+    static SteadyClock steady;
+    if (!services.clock)
+        services.clock = &steady;
+    return services;
+}
+
+}  // namespace
 
 Services& CurrentServices()
 {
-    static Services current = detail::BackendServices();
+    static Services current = WithClock(detail::BackendServices());
     return current;
+}
+
+std::uint64_t GetTickCount64()
+{
+    IClockService* clock = CurrentServices().clock;
+    return clock ? clock->NowMs() : 0;
 }
 
 ScopedServices::ScopedServices(const Services& replacement) : m_saved(CurrentServices())
@@ -23,6 +52,8 @@ ScopedServices::ScopedServices(const Services& replacement) : m_saved(CurrentSer
         s.fileDialog = replacement.fileDialog;
     if (replacement.waveOut)
         s.waveOut = replacement.waveOut;
+    if (replacement.clock)
+        s.clock = replacement.clock;
 }
 
 ScopedServices::~ScopedServices() { CurrentServices() = m_saved; }

@@ -2,6 +2,7 @@
 // interfaces, so tests can put doubles in place of the real services.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/Types.h"
@@ -39,16 +40,27 @@ public:
     virtual void KillAllTimers(CWnd* target) = 0;
 };
 
+// A steady clock: milliseconds from an arbitrary start, never set back.
+class IClockService {
+public:
+    virtual ~IClockService() = default;
+    virtual std::uint64_t NowMs() = 0;
+};
+
 struct Services {
     IMessageBoxService* messageBox = nullptr;
     IBeepService* beep = nullptr;
     ITimerService* timers = nullptr;
     IFileDialogService* fileDialog = nullptr;
     IWaveOutService* waveOut = nullptr;
+    IClockService* clock = nullptr;  // the system's steady clock unless the backend has one
 };
 
 // The services in force: the backend's real ones unless replaced.
 Services& CurrentServices();
+
+// The steady clock in force, in milliseconds.
+std::uint64_t GetTickCount64();
 
 // Replaces some services for the lifetime of the object; null members keep
 // the current service.

@@ -1,5 +1,7 @@
 #include "platform/SliderCtrl.h"
 
+#include <utility>
+
 #include "platform/detail/Peers.h"
 
 namespace sylmor::platform {
@@ -29,5 +31,11 @@ void CSliderCtrl::SetPos(std::int32_t position)
 }
 
 std::int32_t CSliderCtrl::GetPos() const { return m_peer ? m_peer->GetPos() : 0; }
+
+void CSliderCtrl::SetValueScale(SliderValueScale scale)
+{
+    if (m_peer)
+        m_peer->SetValueScale(std::move(scale));
+}
 
 }  // namespace sylmor::platform

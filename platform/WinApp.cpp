@@ -13,9 +13,11 @@ struct RunContext {
     CWinApp* app;
 };
 
-bool RunInitInstance(void* context)
+bool RunInitInstance(void* context, std::vector<std::string> args)
 {
-    return static_cast<RunContext*>(context)->app->InitInstance() != FALSE;
+    CWinApp* app = static_cast<RunContext*>(context)->app;
+    app->m_args = std::move(args);
+    return app->InitInstance() != FALSE;
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/Types.h"
 
@@ -29,6 +30,9 @@ public:
 
     CWnd* m_pMainWnd = nullptr;
     std::string m_pszAppName;
+    // The command line after the program's name, without what the backend
+    // took for itself, as UTF-8; set before InitInstance.
+    std::vector<std::string> m_args;
 };
 
 CWinApp* AfxGetApp();

@@ -1,3 +1,4 @@
+#include "Version.h"
 #include "res/Resources.h"
 
 namespace sylmor::res {
@@ -19,8 +20,8 @@ const DialogTemplate& AboutDialog()
         ControlTemplate icon{IDC_STATIC, ControlKind::Icon, "", 11, 17, 20, 20, 0, IDR_MAINFRAME};
         d.controls = {
             icon,
-            {IDC_STATIC, ControlKind::StaticText, "Sylmor Wersja 1.0", 40, 10, 119, 8,
-             ControlStyle::NoPrefix},
+            {IDC_STATIC, ControlKind::StaticText, std::string("Sylmor Wersja ") + kShortVersion, 40,
+             10, 119, 8, ControlStyle::NoPrefix},
             {IDOK, ControlKind::DefPushButton, "OK", 178, 7, 32, 14,
              ControlStyle::TabStop | ControlStyle::Group},
         };

@@ -1,3 +1,4 @@
+#include "Version.h"
 #include "res/Resources.h"
 
 namespace sylmor::res {
@@ -40,7 +41,7 @@ const DialogTemplate& MainDialog()
         d.id = IDD_MAIN;
         d.cx = 407;
         d.cy = 242;
-        d.caption = "Sylmor 1.0";
+        d.caption = std::string("Sylmor ") + kShortVersion;
         d.fontName = "MS Sans Serif";
         d.fontPointSize = 8;
         d.style = DialogStyle::Popup | DialogStyle::Caption | DialogStyle::SystemMenu |
@@ -69,6 +70,7 @@ const DialogTemplate& MainDialog()
         c.push_back({IDC_SAVE, ControlKind::PushButton, "Zapisz", 355, 142, 45, 14, tab});
         c.push_back({IDC_SETTINGS, ControlKind::PushButton, "Ustawienia", 355, 166, 45, 14, tab});
         c.push_back({IDCANCEL, ControlKind::PushButton, "Koniec", 355, 221, 45, 14, tab});
+        NameControls(d);
         return d;
     }();
     return t;

@@ -61,6 +61,7 @@ const DialogTemplate& RangesDialog()
         c.push_back({IDC_RANGES_SAVE, ControlKind::PushButton, "Zapisz", 51, 182, 40, 14, button});
         c.push_back({IDCANCEL, ControlKind::PushButton, "Anuluj", 277, 182, 40, 14, button});
         c.push_back({IDOK, ControlKind::DefPushButton, "OK", 321, 182, 40, 14, button});
+        NameControls(d);
         return d;
     }();
     return t;

@@ -13,6 +13,9 @@ const platform::DialogTemplate& RangesDialog();
 // A 32x32 and a 16x16 image in the 16 classic colours.
 platform::IconResource AppIcon();
 
+// Gives the controls of d the names a screen reader reads for them.
+void NameControls(platform::DialogTemplate& d);
+
 // All of them together, built once.
 const platform::ResourceSet& Resources();
 

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds the 32-bit Windows program (build-win32/app/sylmor.exe) with Debian's
-# mingw-w64 and runs the tests as Windows programs under Wine. Installs what
-# is missing first: the cross compiler, Wine with its 32-bit part, and the
-# GoogleTest sources, which are built here with the cross compiler.
+# Builds the 32-bit Windows program (build-win32/app/sylmor.exe), its
+# installer and zip (build-win32/sylmor-VERSION-setup.exe, -win32.zip) with
+# Debian's mingw-w64 and NSIS, and runs the tests as Windows programs under
+# Wine. Installs what is missing first: the cross compiler, NSIS, Wine with
+# its 32-bit part, and the GoogleTest sources, which are built here with the
+# cross compiler.
 #
-#   tools/windows-build.sh          build, run the unit tests, and play the
+#   tools/windows-build.sh          build, run the unit tests, play the
 #                                   program end to end (tools/windows-e2e.sh)
+#                                   and install and uninstall it
+#                                   (tools/windows-installer-test.sh)
 #   tools/windows-build.sh build    build only
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +23,7 @@ esac
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
-packages=(cmake make g++ g++-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest wine wine32)
+packages=(cmake make g++ g++-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest wine wine32 nsis)
 if [ "$mode" = test ]; then
     packages+=(xvfb xauth xdotool pulseaudio pulseaudio-utils imagemagick python3 locales)
 fi
@@ -70,4 +74,6 @@ if [ "$mode" = test ]; then
     else
         echo "== end to end skipped: build/tools/sylmor-render is missing (./setup.sh test builds it)"
     fi
+    echo "== installer under Wine"
+    tools/windows-installer-test.sh
 fi

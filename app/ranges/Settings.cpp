@@ -1,4 +1,9 @@
-// "Ustawienia": the range settings dialog, and taking its result over.
+// "Ustawienia": the range settings dialog, and taking its result over; and
+// a range file named on the command line, shown in the same dialog.
+#include <algorithm>
+#include <iterator>
+
+#include "app/FileCommands.h"
 #include "app/ToneDlg.h"
 #include "app/ranges/RangesDlg.h"
 #include "controls/SliderScale.h"
@@ -7,7 +12,20 @@ namespace sylmor {
 
 using namespace platform;
 
-void CToneDlg::OnSettings()
+void CToneDlg::OnSettings() { RunSettings(nullptr); }
+
+void CToneDlg::ShowStartupRanges()
+{
+    RangeRecord record;
+    const FileStatus status = ReadRanges(m_startupFile, record);
+    if (status != FileStatus::Ok) {
+        ReportFileStatus(this, status);
+        return;
+    }
+    RunSettings(&record);
+}
+
+void CToneDlg::RunSettings(const RangeRecord* shown)
 {
     CRangesDlg dialog;
     // Hertz per slider unit and back, as the sliders scale.
@@ -21,6 +39,10 @@ void CToneDlg::OnSettings()
         dialog.m_limit[FreqToEntry(g)] = static_cast<double>(m_rangeMax[2 * g]) * freqUnit;
         dialog.m_limit[DiffFromEntry(g)] = static_cast<double>(m_rangeMin[2 * g + 1]) * diffUnit;
         dialog.m_limit[DiffToEntry(g)] = static_cast<double>(m_rangeMax[2 * g + 1]) * diffUnit;
+    }
+    if (shown) {
+        std::copy(std::begin(shown->limit), std::end(shown->limit), dialog.m_limit);
+        std::copy(std::begin(shown->side), std::end(shown->side), dialog.m_side);
     }
     if (dialog.DoModal() != IDOK)
         return;

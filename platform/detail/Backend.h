@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/Services.h"
 #include "platform/detail/Peers.h"
@@ -15,8 +17,11 @@ std::unique_ptr<DialogPeer> CreateDialogPeer(const DialogTemplate& tmpl, DialogP
 // The real services of this backend, alive for the whole process.
 Services BackendServices();
 
-// Sets up the backend's application object for argc/argv, calls body and
-// runs the event loop if body returns true. Returns the exit code.
-int RunBackendApplication(int argc, char** argv, bool (*body)(void*), void* context);
+// Sets up the backend's application object for argc/argv, calls body with
+// the arguments the backend leaves to the program (UTF-8, without the
+// program's name) and runs the event loop if body returns true. Returns the
+// exit code.
+using ApplicationBody = bool (*)(void* context, std::vector<std::string> args);
+int RunBackendApplication(int argc, char** argv, ApplicationBody body, void* context);
 
 }  // namespace sylmor::platform::detail

@@ -7,6 +7,7 @@
 
 #include "platform/DialogTemplate.h"
 #include "platform/Resources.h"
+#include "platform/SliderCtrl.h"
 #include "platform/Types.h"
 
 namespace sylmor::platform {
@@ -44,6 +45,7 @@ public:
     virtual void SetPageSize(std::int32_t) {}
     virtual void SetPos(std::int32_t) {}
     virtual std::int32_t GetPos() const { return 0; }
+    virtual void SetValueScale(SliderValueScale) {}
 };
 
 // The framework's side of a dialog, called by the backend on the UI thread.

@@ -1,10 +1,16 @@
 // The Qt backend's entry points: dialogs, services and the application.
 #include <QApplication>
 
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/WinApp.h"
 #include "platform/detail/Backend.h"
 #include "platform/qt/QtDialog.h"
+#include "platform/qt/QtDisplay.h"
 #include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtServices.h"
+#include "platform/qt/QtSupport.h"
 #include "platform/qt/QtWaveOut.h"
 
 namespace sylmor::platform::detail {
@@ -27,11 +33,21 @@ Services BackendServices()
     return {&messageBox, &beep, &timers, &fileDialog, &waveOut};
 }
 
-int RunBackendApplication(int argc, char** argv, bool (*body)(void*), void* context)
+int RunBackendApplication(int argc, char** argv, ApplicationBody body, void* context)
 {
+    if (!qt::HasUsableDisplay(argc, argv)) {
+        std::fprintf(
+            stderr,
+            "%s: cannot show the window: no display (DISPLAY or WAYLAND_DISPLAY is not set "
+            "or cannot be reached)\n",
+            AfxGetAppName().c_str());
+        return 1;
+    }
     int qtArgc = argc;
     QApplication application(qtArgc, argv);
-    if (!body(context))
+    qt::InstallPolishTranslations();
+    // Qt has taken its own options (-style, -platform, ...) out of argv.
+    if (!body(context, std::vector<std::string>(argv + std::min(qtArgc, 1), argv + qtArgc)))
         return 0;
     return QApplication::exec();
 }

@@ -34,9 +34,9 @@ protected:
     }
 };
 
-// Reports the loss of the keyboard focus once the focus change is complete.
-// A window that merely stops being active keeps its focus control, so that
-// does not count.
+// Reports the loss of the keyboard focus; the dialog decides when the report
+// is handled. A window that merely stops being active keeps its focus
+// control, so that does not count.
 class KillFocusWatcher : public QObject {
 public:
     KillFocusWatcher(QWidget* edit, int id, Notify notify)
@@ -49,15 +49,8 @@ public:
             auto reason = static_cast<QFocusEvent*>(event)->reason();
             bool quiet =
                 static_cast<QWidget*>(watched)->window()->property(kQuietFocusProperty).toBool();
-            if (!quiet && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-                int id = m_id;
-                Notify notify = m_notify;
-                bool queued = QMetaObject::invokeMethod(
-                    watched, [notify, id] { notify(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), 0); },
-                    Qt::QueuedConnection);
-                if (!queued)
-                    notify(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), 0);
-            }
+            if (!quiet && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                m_notify(WM_COMMAND, MAKEWPARAM(m_id, EN_KILLFOCUS), 0);
         }
         return QObject::eventFilter(watched, event);
     }

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -90,11 +91,42 @@ void DialogWidget::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (key == Qt::Key_Space && (e->modifiers() & Qt::AltModifier) && m_peer->SystemMenu()) {
-        std::unique_ptr<QMenu> menu = MakeWindowMenu();
-        menu->exec(mapToGlobal(QPoint(0, 0)));  // a choice dispatches itself
+        OpenWindowMenu();
         return;
     }
     QWidget::keyPressEvent(e);  // not QDialog's: Enter and Esc are handled above
+}
+
+void DialogWidget::OpenWindowMenu()
+{
+    if (!m_peer->SystemMenu())
+        return;
+    std::unique_ptr<QMenu> menu = MakeWindowMenu();
+    menu->exec(mapToGlobal(QPoint(0, 0)));  // a choice dispatches itself
+}
+
+void DialogWidget::WatchKeysOf(QWidget* control) { control->installEventFilter(this); }
+
+// Qt's buttons take Space and Enter, and its sliders the arrows, whatever
+// the modifiers; with Alt held those keys belong to the window, as they do
+// where the keyboard's Alt chords go to the system menu. Mnemonics are
+// shortcuts and come before this. An edit keeps the chords it knows.
+bool DialogWidget::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+        return QDialog::eventFilter(watched, e);
+    auto* keyEvent = static_cast<QKeyEvent*>(e);
+    const Qt::KeyboardModifiers mods = keyEvent->modifiers();
+    if (!(mods & Qt::AltModifier) || (mods & Qt::ControlModifier) || keyEvent->key() == Qt::Key_Alt)
+        return QDialog::eventFilter(watched, e);
+    if (keyEvent->key() == Qt::Key_Space) {
+        if (e->type() == QEvent::KeyPress && !keyEvent->isAutoRepeat())
+            OpenWindowMenu();
+        return true;
+    }
+    if (qobject_cast<QLineEdit*>(watched))
+        return QDialog::eventFilter(watched, e);
+    return true;
 }
 
 // The close box is the system menu's close command.
@@ -180,15 +212,22 @@ void DialogPeerImpl::BuildControls()
 {
     Notify notify = [this](UINT msg, WPARAM w, LPARAM l) { NotifyFromControl(msg, w, l); };
     QWidget* previous = nullptr;
+    QLabel* label = nullptr;  // a static just before, which labels an edit or slider
     std::vector<ControlPeer*> raw;
     for (const ControlTemplate& t : m_template.controls) {
         std::unique_ptr<ControlPeer> peer = CreateControl(t, m_widget.get(), notify);
         raw.push_back(peer.get());
         if (!peer) {
             m_controls.push_back(nullptr);
+            label = nullptr;
             continue;
         }
         QWidget* w = peer->Widget();
+        if (!t.name.empty())
+            w->setAccessibleName(ToQString(t.name));
+        if (label && (t.kind == ControlKind::Edit || t.kind == ControlKind::Trackbar))
+            label->setBuddy(w);
+        label = t.kind == ControlKind::StaticText ? qobject_cast<QLabel*>(w) : nullptr;
         PixelRect r = DialogUnitsToPixels(t.x, t.y, t.cx, t.cy, m_units);
         if (t.kind == ControlKind::Icon) {  // an icon control takes the icon's size
             if (auto* label = qobject_cast<QLabel*>(w); label && !label->pixmap().isNull())
@@ -201,6 +240,7 @@ void DialogPeerImpl::BuildControls()
             r.height -= m_units.cy / 2;
         }
         w->setGeometry(r.x, r.y, r.width, r.height);
+        m_widget->WatchKeysOf(w);
         if (t.kind == ControlKind::StaticText)
             FitOneLineStatic(w);
         if (w->focusPolicy() != Qt::NoFocus) {
@@ -279,11 +319,38 @@ void DialogPeerImpl::NotifyFromControl(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (!m_running || m_ended)
         return;
+    if (msg == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS) {
+        HoldLeave(LOWORD(wParam));
+        return;
+    }
     Deliver(msg, wParam, lParam);
+}
+
+// The focus moves on a mouse press before the press reaches the control it
+// moves to, and a slider acts on the press itself: its scroll would rewrite
+// the box before the box's leave had read what was typed.
+void DialogPeerImpl::HoldLeave(UINT id)
+{
+    m_heldLeaves.push_back(id);
+    bool queued = QMetaObject::invokeMethod(
+        m_widget.get(), [this] { DeliverHeldLeaves(); }, Qt::QueuedConnection);
+    if (!queued)
+        DeliverHeldLeaves();
+}
+
+void DialogPeerImpl::DeliverHeldLeaves()
+{
+    while (!m_heldLeaves.empty()) {
+        const UINT id = m_heldLeaves.front();
+        m_heldLeaves.erase(m_heldLeaves.begin());
+        if (m_running && !m_ended)
+            m_sink->Dispatch(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), 0);
+    }
 }
 
 LRESULT DialogPeerImpl::Deliver(UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    DeliverHeldLeaves();
     return m_sink->Dispatch(msg, wParam, lParam);
 }
 

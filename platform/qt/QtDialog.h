@@ -24,9 +24,12 @@ public:
     DialogPeerImpl* Peer() const { return m_peer; }
     // The window menu as it would open now; choosing an entry dispatches it.
     std::unique_ptr<QMenu> MakeWindowMenu();
+    // Alt with a key is the window's, not the focused control's.
+    void WatchKeysOf(QWidget* control);
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -35,6 +38,8 @@ public:
     void reject() override;
 
 private:
+    void OpenWindowMenu();
+
     DialogPeerImpl* m_peer;
 };
 
@@ -70,7 +75,9 @@ public:
     ControlPeer* ControlPeerFor(int id) const;
     bool IsRunning() const { return m_running; }
     bool HasEnded() const { return m_ended; }
-    // From controls: dropped once the dialog is ending.
+    // From controls: dropped once the dialog is ending. The leave of an edit
+    // is held until the focus change is complete, and handled before any
+    // other notification that comes after it.
     void NotifyFromControl(UINT msg, WPARAM wParam, LPARAM lParam);
     // Everything else: always delivered while the window exists.
     LRESULT Deliver(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -80,12 +87,15 @@ public:
 private:
     void BuildControls();
     void FocusFirstTabStop();
+    void HoldLeave(UINT id);
+    void DeliverHeldLeaves();
 
     DialogTemplate m_template;
     detail::DialogSink* m_sink;
     std::unique_ptr<DialogWidget> m_widget;
     QEventLoop* m_loop = nullptr;
     std::vector<std::unique_ptr<ControlPeer>> m_controls;  // template order
+    std::vector<UINT> m_heldLeaves;                        // edits that lost the focus
     BaseUnits m_units;
     QIcon m_icons[2];
     bool m_enabled = true;

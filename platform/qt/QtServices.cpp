@@ -70,6 +70,8 @@ bool TimerService::SetTimer(CWnd* target, UINT id, UINT elapseMs)
     QTimer*& timer = m_timers[{target, id}];
     if (!timer) {
         timer = new QTimer();
+        // A coarse timer may be 5 % off either way on every tick.
+        timer->setTimerType(Qt::PreciseTimer);
         bool connected =
             Connected(QObject::connect(timer, &QTimer::timeout, timer,
                                        [target, id] { target->SendMessage(WM_TIMER, id, 0); }),

@@ -47,6 +47,12 @@ inline bool Connected(const QMetaObject::Connection& connection, const char* wha
 // A static's text with '&' mnemonics removed ("&&" stays one '&').
 QString WithoutMnemonics(const QString& text);
 
+// Qt's own texts (file dialogs, standard buttons, an edit's menu) in Polish
+// like the rest of the program, whatever the system's language; numbers and
+// dates in Qt's dialogs the Polish way too. False when Qt's Polish
+// translations are not installed: those texts then stay in English.
+bool InstallPolishTranslations();
+
 // The top-level window of a dialog or of a control's dialog, as the parent
 // of a box or file dialog it owns; null for none.
 QWidget* OwnerWindow(CWnd* owner);

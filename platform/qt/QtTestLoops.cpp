@@ -192,6 +192,7 @@ void EnsureApplication()
     static char name[] = "sylmor-tests";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
+    qt::InstallPolishTranslations();  // as the program does
     if (AfxGetAppName().empty())
         SetAppName(name);
 }

@@ -1,7 +1,15 @@
 #include "platform/qt/QtTrackbar.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 
 #include "platform/qt/QtSupport.h"
@@ -33,11 +41,72 @@ QAbstractSlider::SliderAction ActionForKey(int key)
     }
 }
 
+// What a screen reader reads off a trackbar and sets through it: the value
+// its box shows, not the inverted thumb position Qt's slider would report.
+class TrackbarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit TrackbarAccessible(TrackbarWidget* trackbar)
+        : QAccessibleWidget(trackbar, QAccessible::Slider)
+    {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return QLocale().toString(Trackbar()->ShownValue(), 'g', 15);
+        return QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override { return Trackbar()->ShownValue(); }
+    void setCurrentValue(const QVariant& value) override
+    {
+        bool ok = false;
+        const double wanted = value.toDouble(&ok);
+        if (ok)
+            Trackbar()->MoveToValue(wanted);
+    }
+    QVariant minimumValue() const override { return std::min(Ends().first, Ends().second); }
+    QVariant maximumValue() const override { return std::max(Ends().first, Ends().second); }
+    QVariant minimumStepSize() const override
+    {
+        const TrackbarWidget* t = Trackbar();
+        if (t->minimum() >= t->maximum())
+            return 0.0;
+        return std::abs(t->ValueAt(t->minimum() + 1) - t->ValueAt(t->minimum()));
+    }
+
+private:
+    TrackbarWidget* Trackbar() const { return static_cast<TrackbarWidget*>(widget()); }
+    std::pair<double, double> Ends() const
+    {
+        return {Trackbar()->ValueAt(Trackbar()->minimum()),
+                Trackbar()->ValueAt(Trackbar()->maximum())};
+    }
+};
+
+QAccessibleInterface* TrackbarAccessibleFactory(const QString&, QObject* object)
+{
+    if (auto* trackbar = dynamic_cast<TrackbarWidget*>(object))
+        return new TrackbarAccessible(trackbar);
+    return nullptr;
+}
+
 }  // namespace
 
 TrackbarWidget::TrackbarWidget(int id, Notify notify, QWidget* parent)
     : QSlider(Qt::Vertical, parent), m_id(id), m_notify(std::move(notify))
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(TrackbarAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     setInvertedAppearance(true);  // lowest position at the top
     setInvertedControls(true);    // the wheel rolled up moves the thumb up
     setSingleStep(1);
@@ -108,6 +177,33 @@ void TrackbarWidget::OnAction(int action)
     }
 }
 
+double TrackbarWidget::ValueAt(int position) const
+{
+    return m_scale.valueAt ? m_scale.valueAt(position) : position;
+}
+
+double TrackbarWidget::ShownValue() const
+{
+    return m_scale.shown ? m_scale.shown() : ValueAt(sliderPosition());
+}
+
+void TrackbarWidget::MoveToValue(double value)
+{
+    int guess =
+        m_scale.positionOf ? m_scale.positionOf(value) : static_cast<int>(std::lround(value));
+    guess = std::clamp(guess, minimum(), maximum());
+    int best = guess;
+    for (int p : {guess - 1, guess + 1})
+        if (p >= minimum() && p <= maximum() &&
+            std::abs(ValueAt(p) - value) < std::abs(ValueAt(best) - value))
+            best = p;
+    if (best == sliderPosition())
+        return;
+    // With tracking on, this is a SliderMove action, which reports the new
+    // place and the end of the move as the wheel does.
+    setSliderPosition(best);
+}
+
 void TrackbarWidget::Scroll(UINT code)
 {
     UINT pos = static_cast<UINT>(sliderPosition());
@@ -153,6 +249,21 @@ void TrackbarWidget::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
+// The style marks a focused slider by a tint of its groove, barely to be
+// seen; a trackbar shows its focus as a dotted rectangle round the whole
+// control.
+void TrackbarWidget::paintEvent(QPaintEvent* event)
+{
+    QSlider::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QPen dots(palette().color(QPalette::WindowText), 1);
+    dots.setDashPattern({1, 1});
+    painter.setPen(dots);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 void TrackbarPeer::SetRange(std::int32_t lower, std::int32_t upper)
 {
     if (!Trackbar())
@@ -177,6 +288,12 @@ void TrackbarPeer::SetPos(std::int32_t position)
 {
     if (Trackbar())
         Trackbar()->setValue(position);
+}
+
+void TrackbarPeer::SetValueScale(SliderValueScale scale)
+{
+    if (Trackbar())
+        Trackbar()->SetValueScale(std::move(scale));
 }
 
 std::int32_t TrackbarPeer::GetPos() const { return Trackbar() ? Trackbar()->sliderPosition() : 0; }

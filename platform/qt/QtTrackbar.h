@@ -4,6 +4,7 @@
 
 #include <QSlider>
 
+#include "platform/SliderCtrl.h"
 #include "platform/qt/QtControls.h"
 
 namespace sylmor::platform::qt {
@@ -16,11 +17,20 @@ public:
     void SetTickFrequency(int interval);
     void UpdateTicks();
 
+    void SetValueScale(SliderValueScale scale) { m_scale = std::move(scale); }
+    // The value of a position as a screen reader is told it.
+    double ValueAt(int position) const;
+    double ShownValue() const;
+    // A value set through assistive technology: the thumb goes to the
+    // position nearest it, reported as a move by the user.
+    void MoveToValue(double value);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void OnAction(int action);
@@ -28,6 +38,7 @@ private:
 
     int m_id;
     Notify m_notify;
+    SliderValueScale m_scale;
     int m_tickFrequency = 1;
     bool m_keyScrolling = false;
     bool m_pagePressed = false;
@@ -41,6 +52,7 @@ public:
     void SetPageSize(std::int32_t size) override;
     void SetPos(std::int32_t position) override;
     std::int32_t GetPos() const override;
+    void SetValueScale(SliderValueScale scale) override;
 
 private:
     TrackbarWidget* Trackbar() const { return static_cast<TrackbarWidget*>(m_widget.data()); }

@@ -61,14 +61,23 @@ public:
     int killCalls = 0;
 };
 
+// A steady clock that moves only when a test moves it.
+class FakeClock : public IClockService {
+public:
+    std::uint64_t NowMs() override { return now; }
+    std::uint64_t now = 1'000'000;
+};
+
 class FakeServices {
 public:
-    FakeServices() : m_scope(Services{&messageBox, &beep, &timers, &fileDialog, &waveOut}) {}
+    FakeServices() : m_scope(Services{&messageBox, &beep, &timers, &fileDialog, &waveOut, &clock})
+    {}
     FakeMessageBox messageBox;
     FakeBeep beep;
     FakeTimers timers;
     FakeFileDialog fileDialog;
     FakeWaveOut waveOut;
+    FakeClock clock;
 
 private:
     ScopedServices m_scope;

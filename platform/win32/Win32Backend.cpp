@@ -2,6 +2,9 @@
 #include "platform/win32/Win32Api.h"
 #include "platform/win32/Win32Dialog.h"
 #include "platform/win32/Win32Services.h"
+#include "platform/win32/Win32Support.h"
+
+#include <shellapi.h>
 
 namespace sylmor::platform::detail {
 
@@ -20,9 +23,17 @@ Services BackendServices()
     return {&messageBox, &beep, &timers, &fileDialog, &win32::TheWaveOutService()};
 }
 
-int RunBackendApplication(int, char**, bool (*body)(void*), void* context)
+int RunBackendApplication(int, char**, ApplicationBody body, void* context)
 {
-    if (!body(context))
+    // argv is in the ANSI code page, which cannot hold every file name.
+    std::vector<std::string> args;
+    int count = 0;
+    if (wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i)
+            args.push_back(win32::Narrow(wide[i]));
+        ::LocalFree(wide);
+    }
+    if (!body(context, std::move(args)))
         return 0;
     ::MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {

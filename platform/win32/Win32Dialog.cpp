@@ -257,8 +257,10 @@ LRESULT DialogPeerImpl::Deliver(UINT msg, WPARAM wParam, LPARAM lParam)
         return OnCommand(wParam, lParam);
     case WM_VSCROLL:
         // From a trackbar: the framework names the control by its id.
-        if (lParam && m_running && !m_ended)
+        if (lParam && m_running && !m_ended) {
+            DeliverHeldLeaves();
             Deliver(WM_VSCROLL, wParam, ::GetDlgCtrlID(reinterpret_cast<::HWND>(lParam)));
+        }
         return TRUE;
     case WM_TIMER:
         Deliver(WM_TIMER, wParam, 0);
@@ -309,6 +311,7 @@ LRESULT DialogPeerImpl::Deliver(UINT msg, WPARAM wParam, LPARAM lParam)
     // on every backend.
     if (lParam && code != BN_CLICKED)
         return TRUE;
+    DeliverHeldLeaves();
     Deliver(WM_COMMAND, static_cast<WPARAM>(wParam), 0);
     return TRUE;
 }
@@ -352,6 +355,11 @@ void DialogPeerImpl::OnPosted()
     m_posted.pop_front();
     if (m_rung > 0)
         --m_rung;
+    DeliverPosted(p);
+}
+
+void DialogPeerImpl::DeliverPosted(const Posted& p)
+{
     if (p.killFocus) {
         if (!m_running || m_ended)
             return;
@@ -360,6 +368,22 @@ void DialogPeerImpl::OnPosted()
             return;
     }
     Deliver(p.msg, p.wParam, p.lParam);
+}
+
+// Their doorbells stay rung; each finds the next entry, or none.
+void DialogPeerImpl::DeliverHeldLeaves()
+{
+    std::vector<Posted> leaves;
+    for (auto it = m_posted.begin(); it != m_posted.end();) {
+        if (it->killFocus) {
+            leaves.push_back(*it);
+            it = m_posted.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Posted& p : leaves)
+        DeliverPosted(p);
 }
 
 bool DialogPeerImpl::PaintIcon()

@@ -107,6 +107,10 @@ private:
         LPARAM lParam;
         bool killFocus;  // an edit's EN_KILLFOCUS, held until the focus has settled
     };
+    void DeliverPosted(const Posted& p);
+    // Before any other control's notification: a trackbar acts on the very
+    // press that took the focus from an edit.
+    void DeliverHeldLeaves();
 
     DialogTemplate m_template;
     detail::DialogSink* m_sink;

@@ -1,5 +1,6 @@
 // Start-up, the About box, closing.
 #include "MainWindowFixture.h"
+#include "files/FileAccess.h"
 
 namespace sylmor::test {
 namespace {
@@ -108,6 +109,61 @@ INSTANTIATE_TEST_SUITE_P(
                     BadDefaultCase{"empty", 0, "", "Nieprawidłowy plik !!! | I jak ?"},
                     BadDefaultCase{"cut_short", 299, "Sylmor1",
                                    "Wystąpił błąd podczas odczytu danych !!! | Uwaga !!!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A programme named on the command line takes the default's place: it is
+// opened from wherever it is, and when it cannot be used the user hears why,
+// as from "Wczytaj", and gets the built-in setting, not the default file.
+struct NamedCase {
+    const char* name;
+    const char* magic;    // of the named file, a programme with carrier 222; null: no file
+    const char* message;  // null: none
+    const char* shown;    // generator 4's carrier in its edit box
+    friend void PrintTo(const NamedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NamedProgramme : public MainWindowTest, public testing::WithParamInterface<NamedCase> {};
+
+TEST_P(NamedProgramme, TakesTheDefaultsPlace)
+{
+    ProgrammeRecord p;
+    for (int r = 0; r < kRanges; ++r)
+        p.rangeMax[r] = 5000;
+    for (int g = 0; g < kGenerators; ++g) {
+        p.freq[g] = 111.0;
+        p.volume[g] = 50;
+        p.side[g] = 1;
+    }
+    p.duration = 5;
+    WriteDefault(p);  // never to be read
+    const std::string named = "wybór/ćwiczenie.syl";
+    fs::create_directory(PathFromUtf8("wybór"));
+    if (GetParam().magic) {
+        for (double& freq : p.freq)
+            freq = 222.0;
+        ASSERT_EQ(WriteProgramme(named, p), FileStatus::Ok);
+        std::fstream(PathFromUtf8(named), std::ios::in | std::ios::out | std::ios::binary)
+            .write(GetParam().magic, 8);
+    }
+    dialog.m_startupFile = named;
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        EXPECT_EQ(d.Text(Ids(3).freqEdit), GetParam().shown);
+        EXPECT_EQ(w.m_duration, GetParam().message ? 30u : 5u);
+    });
+    if (GetParam().message) {
+        ASSERT_EQ(fakes.messageBox.calls.size(), 1u);
+        EXPECT_EQ(Texts()[0], GetParam().message);
+    } else {
+        EXPECT_TRUE(fakes.messageBox.calls.empty()) << testing::PrintToString(Texts());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NamedProgramme,
+    testing::Values(NamedCase{"opened_from_its_folder", "Sylmor1\0", nullptr, "222"},
+                    NamedCase{"missing", nullptr, "Nie mogę otworzyć pliku ! | Uwaga !!!", "500"},
+                    NamedCase{"wrong_magic", "Sylmor2\0", "Nieprawidłowy plik !!! | I jak ?",
+                              "500"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, WindowMenuEndsWithTheAboutEntryWhichOpensTheAboutBox)

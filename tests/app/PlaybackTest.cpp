@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include "MainWindowFixture.h"
@@ -53,6 +55,46 @@ protected:
     }
 };
 
+// The frequency of the pure tone on one channel (0 left, 1 right) of the
+// played blocks, from its rising zero crossings interpolated between samples.
+double ToneFrequency(const std::vector<std::vector<char>>& blocks, int channel)
+{
+    std::vector<std::int16_t> samples;
+    for (const auto& block : blocks)
+        for (std::size_t i = 2 * channel; i + 1 < block.size(); i += 4) {
+            std::int16_t s;
+            std::memcpy(&s, block.data() + i, sizeof s);
+            samples.push_back(s);
+        }
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        if (samples[i - 1] < 0 && samples[i] >= 0) {
+            const double t = (i - 1) + double(-samples[i - 1]) / (samples[i] - samples[i - 1]);
+            if (first < 0)
+                first = t;
+            last = t;
+            ++crossings;
+        }
+    return crossings > 1 ? (crossings - 1) * double(kSampleRate) / (last - first) : 0.0;
+}
+
+TEST_F(PlaybackTest, ValueTypedBeforeASliderIsClickedIsTheOnePlayed)
+{
+    Run([&](CToneDlg&, DialogDriver& d) {
+        d.Type(Ids(0).diffEdit, "10");
+        d.Type(Ids(0).freqEdit, "301");
+        d.ClickChannel(Ids(1).freqSlider, true);  // the focus leaves the box with this click
+        EXPECT_EQ(d.Text(Ids(0).freqEdit), "301");
+        Play(d);
+        FinishBlock();
+        FinishBlock();
+        ASSERT_EQ(fakes.waveOut.played.size(), 2u);
+        EXPECT_NEAR(ToneFrequency(fakes.waveOut.played, 0), 296.0, 0.05);
+        EXPECT_NEAR(ToneFrequency(fakes.waveOut.played, 1), 306.0, 0.05);
+    });
+}
+
 TEST_F(PlaybackTest, PlayQueuesTwoBlocksAndStopGoesBackToIdle)
 {
     Run([&](CToneDlg& w, DialogDriver& d) {
@@ -84,6 +126,61 @@ TEST_F(PlaybackTest, PlayQueuesTwoBlocksAndStopGoesBackToIdle)
         ExpectIdle(w, d);
     });
     EXPECT_TRUE(fakes.messageBox.calls.empty()) << ::testing::PrintToString(Texts());
+}
+
+struct FocusCase {
+    const char* name;
+    std::function<void(DialogDriver&)> start;
+    int focusWhilePlaying;
+    friend void PrintTo(const FocusCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FocusAtPlay : public PlaybackTest, public ::testing::WithParamInterface<FocusCase> {};
+
+TEST_P(FocusAtPlay, MovesToStopOnlyFromAControlThatPlayDisables)
+{
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        GetParam().start(d);
+        ASSERT_EQ(w.m_playing, 1);
+        EXPECT_EQ(d.FocusedId(), GetParam().focusWhilePlaying);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FocusAtPlay,
+    ::testing::Values(
+        FocusCase{"PlayClicked", [](DialogDriver& d) { d.Click(IDOK); }, res::IDC_STOP},
+        FocusCase{"SpaceOnPlay", [](DialogDriver& d) { d.PressOn(IDOK, Key::Space); },
+                  res::IDC_STOP},
+        FocusCase{"EnterInTheDurationBox",
+                  [](DialogDriver& d) { d.PressOn(res::IDC_DURATION, Key::Enter); }, res::IDC_STOP},
+        FocusCase{"EnterInAGeneratorBox",
+                  [](DialogDriver& d) { d.PressOn(res::kGeneratorIds[2].volEdit, Key::Enter); },
+                  res::kGeneratorIds[2].volEdit}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlaybackTest, FocusGoesBackToPlayWhenStopDisablesItself)
+{
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        w.m_duration = 1;
+        w.UpdateData(FALSE);
+        d.Click(IDOK);
+        d.Press(Key::Space);  // on STOP
+        EXPECT_EQ(w.m_playing, 0);
+        EXPECT_EQ(d.FocusedId(), IDOK);
+        d.Press(Key::Enter);
+        EXPECT_EQ(w.m_playing, 1);
+        EXPECT_EQ(d.FocusedId(), res::IDC_STOP);
+        // The end of the countdown stops as STOP does.
+        fakes.timers.FireTimes(&w, kTimer, 60);
+        EXPECT_EQ(w.m_playing, 0);
+        EXPECT_EQ(d.FocusedId(), IDOK);
+        // Stopped with the focus elsewhere, it stays there.
+        d.Click(IDOK);
+        d.Focus(Ids(3).freqSlider);
+        w.SendMessage(WM_COMMAND, MAKEWPARAM(res::IDC_STOP, BN_CLICKED), 0);
+        EXPECT_EQ(d.FocusedId(), Ids(3).freqSlider);
+    });
 }
 
 TEST_F(PlaybackTest, PlayWhilePlayingAndStopWhileIdleDoNothing)
@@ -237,6 +334,49 @@ TEST_F(PlaybackTest, CountdownRunsDownToZeroAndStops)
         ExpectIdle(w, d);
     });
 }
+
+// How late each tick comes after the timer was last armed: its period times
+// a factor, and one tick held up for a while, as a busy system does.
+struct LatenessCase {
+    const char* name;
+    double factor;
+    int heldTick;  // 0: none
+    int heldMs;
+    friend void PrintTo(const LatenessCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CountdownAgainstTheClock : public PlaybackTest,
+                                 public ::testing::WithParamInterface<LatenessCase> {};
+
+TEST_P(CountdownAgainstTheClock, TwoMinutesLastTwoMinutesWhateverTheTimerDoes)
+{
+    const LatenessCase& c = GetParam();
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        d.Type(res::IDC_DURATION, "2");
+        d.Focus(Ids(0).enable);
+        Play(d);
+        const std::uint64_t start = fakes.clock.now;
+        int ticks = 0;
+        while (const auto* timer = fakes.timers.Find(&w, kTimer)) {
+            ASSERT_LT(ticks, 200) << "the countdown does not end";
+            fakes.clock.now += static_cast<std::uint64_t>(timer->elapseMs * c.factor + 0.5);
+            if (++ticks == c.heldTick)
+                fakes.clock.now += c.heldMs;
+            fakes.timers.Fire(&w, kTimer);
+        }
+        EXPECT_EQ(ticks, 120);  // one second per tick, stopping at 00:00
+        EXPECT_EQ(w.m_playing, 0);
+        EXPECT_NEAR(static_cast<double>(fakes.clock.now - start), 120'000.0, 200.0);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CountdownAgainstTheClock,
+                         ::testing::Values(LatenessCase{"OnTime", 1.0, 0, 0},
+                                           LatenessCase{"FivePercentLate", 1.05, 0, 0},
+                                           LatenessCase{"FivePercentEarly", 0.95, 0, 0},
+                                           LatenessCase{"OneTickHeldUp", 1.0, 30, 3500},
+                                           LatenessCase{"LateAndHeldUp", 1.05, 119, 700}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlaybackTest, CountdownTakesTheDurationOfItsStart)
 {

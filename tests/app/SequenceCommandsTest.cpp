@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sequences in the main window: loaded from the window menu or at start,
 // played with the wave output double, and left when the user takes over.
 #include <cstring>
@@ -456,12 +457,11 @@ TEST_F(SequenceTest, ASequenceLoadedWhilePlayingTakesOverAtTheNextBlock)
 TEST_F(SequenceTest, ASequenceNamedAtStartComesUpOverTheDefaultProgramme)
 {
     WriteDefault(Programme({{6, 111.0, 1.0, 11}}));
-    EXPECT_FALSE(dialog.OpenSequenceAtStart("default.syl"));
-    EXPECT_TRUE(dialog.OpenSequenceAtStart("S.SYLSEQ"));  // as a case-blind system spells it
-    EXPECT_TRUE(dialog.OpenSequenceAtStart("s.sylseq"));
+    std::filesystem::rename("s.sylseq", "S.SylSeq");  // as a case-blind system may spell it
+    dialog.m_startupFile = "S.SylSeq";
     Run([&](CToneDlg& w, DialogDriver& d) {
         EXPECT_TRUE(w.HasSequence());
-        EXPECT_NE(d.Title().find("s.sylseq"), std::string::npos);
+        EXPECT_NE(d.Title().find("S.SylSeq"), std::string::npos);
         EXPECT_EQ(d.Text(Ids(0).freqEdit), "200");
         EXPECT_FALSE(d.IsChecked(Ids(6).enable));
         d.Click(IDOK);
@@ -474,7 +474,7 @@ TEST_F(SequenceTest, ABadSequenceNamedAtStartIsReportedOverTheDefaultProgramme)
 {
     WriteDefault(Programme({{6, 111.0, 1.0, 11}}));
     std::ofstream("bad.sylseq") << "0:01 a.syl ->\n";
-    ASSERT_TRUE(dialog.OpenSequenceAtStart("bad.sylseq"));
+    dialog.m_startupFile = "bad.sylseq";
     Run([&](CToneDlg& w, DialogDriver& d) {
         EXPECT_FALSE(w.HasSequence());
         EXPECT_TRUE(d.IsChecked(Ids(6).enable));

@@ -254,6 +254,21 @@ TEST_F(SmallDialog, LeavingAnEditReportsKillFocusBeforeTheClickThatMovedIt)
     });
 }
 
+// A click into a slider's channel moves the thumb on the press itself, in
+// the same turn as the focus change.
+TEST_F(SmallDialog, LeavingAnEditForASliderReportsKillFocusBeforeTheScroll)
+{
+    RunModalWith(dialog, [&](DialogDriver& d) {
+        d.Type(10, "1");
+        dialog.events.clear();
+        d.ClickChannel(30, true);
+        ASSERT_GE(dialog.events.size(), 2u);
+        EXPECT_EQ(dialog.events[0], "command 10 512");
+        for (std::size_t i = 1; i < dialog.events.size(); ++i)
+            EXPECT_EQ(dialog.events[i].rfind("scroll ", 0), 0u) << dialog.events[i];
+    });
+}
+
 TEST_F(SmallDialog, GotoDlgCtrlAndSetSelSelectTheWholeText)
 {
     RunModalWith(dialog, [&](DialogDriver& d) {

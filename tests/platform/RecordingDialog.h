@@ -86,6 +86,7 @@ protected:
     void OnVScroll(UINT code, UINT pos, CSliderCtrl* sender) override
     {
         scrolls.push_back({code, sender, sender ? sender->GetPos() : -1});
+        events.push_back("scroll " + std::to_string(code));
         CDialog::OnVScroll(code, pos, sender);
     }
     void OnTimer(UINT id) override

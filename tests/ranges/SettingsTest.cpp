@@ -9,6 +9,8 @@
 
 #include "SettingsTestSupport.h"
 #include "app/ToneDlg.h"
+#include "files/ProgrammeFile.h"
+#include "files/RangeFile.h"
 #include "platform/testing/DialogDriver.h"
 
 namespace sylmor::test {
@@ -280,6 +282,61 @@ TEST_F(Settings, AnulujLeavesLimitsSidesValuesAndVoicesAlone)
                 EXPECT_EQ(main.m_voiceDirty[v], 0) << v;
             EXPECT_EQ(main.m_regen, 0);
         });
+}
+
+// A range file named on the command line comes up in the dialog at start,
+// after the window has read its default programme as usual; OK takes it over.
+TEST_F(Settings, RangeFileNamedAtStartOpensInTheDialog)
+{
+    ProgrammeRecord p = CaptureProgramme(main);
+    for (int r = 0; r < 16; ++r) {
+        p.rangeMin[r] = 0;
+        p.rangeMax[r] = 9000;
+    }
+    p.freq[3] = 222.0;
+    ASSERT_EQ(WriteProgramme("default.syl", p), FileStatus::Ok);
+    RangeRecord ranges;
+    FillPassingLimits(ranges.limit);
+    std::fill(std::begin(ranges.side), std::end(ranges.side), 1);
+    ranges.side[2] = -1;
+    ASSERT_EQ(WriteRanges("Zakresy.RNG", ranges), FileStatus::Ok);
+    main.m_startupFile = "Zakresy.RNG";
+
+    bool shown = false;
+    OnNextModal([&](DialogDriver& r) {
+        shown = true;
+        EXPECT_EQ(r.Title(), "Zakresy suwaków");
+        EXPECT_EQ(main.m_freq[3], 222.0);  // the default programme came first
+        EXPECT_EQ(r.Text(1063), "100");
+        EXPECT_EQ(r.Text(1064), "500");
+        EXPECT_EQ(r.Text(1071), "50");
+        EXPECT_TRUE(r.IsChecked(SideMinusRadio(2)));
+        r.Click(IDOK);
+    });
+    RunModalWith(main, [&](DialogDriver&) {
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(main.m_rangeMin[0], 1000u);
+        EXPECT_EQ(main.m_rangeMax[0], 5000u);
+        EXPECT_EQ(main.m_rangeMin[14], 1070u);
+        EXPECT_EQ(main.m_rangeMax[15], 5000u);
+        EXPECT_EQ(main.m_side[2], -1);
+        EXPECT_EQ(main.m_side[1], 1);
+        EXPECT_EQ(main.m_freq[3], 222.0);
+    });
+    EXPECT_TRUE(fakes.messageBox.calls.empty());
+}
+
+TEST_F(Settings, UnreadableRangeFileNamedAtStartIsReportedAndNoDialogOpens)
+{
+    main.m_startupFile = "brak.rng";
+    RunModalWith(main, [&](DialogDriver&) {
+        platform::testing::ProcessEvents(50);
+        ASSERT_EQ(fakes.messageBox.calls.size(), 1u);
+        EXPECT_EQ(fakes.messageBox.calls[0].text, "Nie mogę otworzyć pliku !");
+        EXPECT_EQ(fakes.messageBox.calls[0].caption, "Uwaga !!!");
+        EXPECT_EQ(main.m_rangeMin[0], 1000u);  // the built-in setting
+        EXPECT_TRUE(main.IsWindowEnabled());
+    });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ namespace sylmor::render {
 
 const char kUsage[] =
     "usage: sylmor-render PROGRAMME.syl OUTPUT [--seconds S]\n"
+    "       sylmor-render --help | --version\n"
     "Renders a programme to an audio file (44100 Hz, 16-bit stereo), exactly as\n"
     "PLAY plays it. The format follows OUTPUT's extension (.wav, .flac, .w64,\n"
     ".rf64, .aiff, ...). Without --seconds the programme's playing time is used.\n";
@@ -43,6 +44,8 @@ std::string ParseArguments(int argc, const char* const* argv, Arguments& out)
         const std::string_view arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             args.help = true;
+        } else if (arg == "--version") {
+            args.version = true;
         } else if (arg == "--seconds" || arg.starts_with("--seconds=")) {
             std::string_view value;
             if (arg == "--seconds") {
@@ -68,7 +71,7 @@ std::string ParseArguments(int argc, const char* const* argv, Arguments& out)
             return "too many arguments";
         }
     }
-    if (!args.help && positional < 2)
+    if (!args.help && !args.version && positional < 2)
         return positional == 0 ? "a programme file and an output file are needed"
                                : "an output file is needed";
     out = args;

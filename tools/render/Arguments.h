@@ -12,6 +12,7 @@ struct Arguments {
     std::string output;
     std::optional<std::int64_t> frames;  // from --seconds; else the programme's duration
     bool help = false;
+    bool version = false;
 };
 
 extern const char kUsage[];

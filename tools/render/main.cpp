@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "Version.h"
 #include "render/Arguments.h"
 #include "render/Render.h"
 
@@ -21,6 +22,10 @@ int main(int argc, char** argv)
     }
     if (args.help) {
         std::fputs(sylmor::render::kUsage, stdout);
+        return 0;
+    }
+    if (args.version) {
+        std::printf("sylmor-render %s\n", sylmor::kVersion);
         return 0;
     }
     std::signal(SIGINT, OnSignal);

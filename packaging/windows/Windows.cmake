@@ -1,0 +1,71 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The Windows program for users: a folder staged with sylmor.exe, the licence
+# and the example programmes, packed as a plain zip and as an NSIS installer
+# (makensis, Debian's nsis): sylmor-VERSION-win32.zip and
+# sylmor-VERSION-setup.exe in the build folder. Included from
+# packaging/CMakeLists.txt.
+
+if(NOT TARGET sylmor)
+    return()
+endif()
+
+set(stage_name sylmor-${PROJECT_VERSION})
+set(stage ${CMAKE_CURRENT_BINARY_DIR}/windows/${stage_name})
+set(SYLMOR_ZIP ${CMAKE_BINARY_DIR}/sylmor-${PROJECT_VERSION}-win32.zip)
+set(SYLMOR_SETUP_EXE ${CMAKE_BINARY_DIR}/sylmor-${PROJECT_VERSION}-setup.exe)
+# The Polish name of the examples' folder, kept to ASCII for zip readers.
+set(SYLMOR_WIN_EXAMPLES programy)
+
+set(stage_script ${CMAKE_CURRENT_LIST_DIR}/Stage.cmake)
+set(stage_inputs $<TARGET_FILE:sylmor> ${PROJECT_SOURCE_DIR}/LICENSE ${stage_script})
+set(examples_arg "")
+if(TARGET sylmor_example_programmes)
+    get_target_property(examples_arg sylmor_example_programmes FOLDER_WRITTEN)
+    list(APPEND stage_inputs ${CMAKE_CURRENT_BINARY_DIR}/programmes.stamp)
+endif()
+add_custom_command(
+    OUTPUT ${stage}.stamp
+    COMMAND ${CMAKE_COMMAND} -DSTAGE=${stage} -DEXE=$<TARGET_FILE:sylmor>
+            -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE -DEXAMPLES=${examples_arg}
+            -DEXAMPLES_NAME=${SYLMOR_WIN_EXAMPLES} -P ${stage_script}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stage}.stamp
+    DEPENDS ${stage_inputs}
+    COMMENT "The Windows program's folder for the zip and the installer"
+    VERBATIM)
+# One target owns the folder, so that the zip and the installer do not fill
+# it twice at the same time.
+add_custom_target(sylmor_windows_stage DEPENDS ${stage}.stamp)
+
+add_custom_command(
+    OUTPUT ${SYLMOR_ZIP}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${SYLMOR_ZIP}
+    COMMAND ${CMAKE_COMMAND} -E tar cf ${SYLMOR_ZIP} --format=zip ${stage_name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/windows
+    DEPENDS ${stage}.stamp
+    COMMENT "sylmor-${PROJECT_VERSION}-win32.zip"
+    VERBATIM)
+add_custom_target(sylmor_zip ALL DEPENDS ${SYLMOR_ZIP})
+add_dependencies(sylmor_zip sylmor_windows_stage)
+
+find_program(SYLMOR_MAKENSIS makensis)
+if(NOT SYLMOR_MAKENSIS)
+    message(WARNING "makensis (Debian's nsis) is missing: no installer is made")
+    return()
+endif()
+set(nsis_defines -DVERSION=${PROJECT_VERSION} -DSTAGE=${stage} -DOUTFILE=${SYLMOR_SETUP_EXE}
+    -DEXAMPLES=${SYLMOR_WIN_EXAMPLES} -DHOMEPAGE=${SYLMOR_HOMEPAGE})
+set(nsis_inputs ${stage}.stamp ${CMAKE_CURRENT_LIST_DIR}/sylmor.nsi)
+# The installer's icon is the program's own, when the build makes one.
+if(SYLMOR_HOST_CXX)
+    list(APPEND nsis_defines -DICON=${CMAKE_BINARY_DIR}/win32-resources/sylmor.ico)
+    list(APPEND nsis_inputs ${CMAKE_BINARY_DIR}/win32-resources/sylmor.ico)
+endif()
+add_custom_command(
+    OUTPUT ${SYLMOR_SETUP_EXE}
+    COMMAND ${SYLMOR_MAKENSIS} -V2 -INPUTCHARSET UTF8 ${nsis_defines}
+            ${CMAKE_CURRENT_LIST_DIR}/sylmor.nsi
+    DEPENDS ${nsis_inputs}
+    COMMENT "sylmor-${PROJECT_VERSION}-setup.exe"
+    VERBATIM)
+add_custom_target(sylmor_installer ALL DEPENDS ${SYLMOR_SETUP_EXE})
+add_dependencies(sylmor_installer sylmor_windows_stage)

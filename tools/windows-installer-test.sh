@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The Windows installer as a user runs it, silently, in a Wine prefix made
+# afresh for it (on Wine's null display, so no X server is needed): after
+# /S the program, its examples, the Start-menu entry, both file types and
+# the entry in "Add or remove programs" are there, and opening an example
+# programme or a range file starts the program with it; after the
+# uninstaller's /S all of it is gone. Also looks into the zip.
+#
+#   tools/windows-installer-test.sh        (after tools/windows-build.sh build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=$root/build-win32
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+setup=$build/sylmor-$version-setup.exe
+zip=$build/sylmor-$version-win32.zip
+helper=$build/wine-window.exe
+for f in "$setup" "$zip" "$helper"; do
+    [ -f "$f" ] || { echo "windows-installer-test: $f is missing" >&2; exit 2; }
+done
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+work=$build/installer-test
+rm -rf "$work"
+mkdir -p "$work"
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() { wineserver -k 2>/dev/null || true; }
+trap cleanup EXIT
+
+echo "== Wine prefix ($WINEPREFIX)"
+wineboot -i >/dev/null 2>&1 || true
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+wineserver -w
+
+drive=$WINEPREFIX/drive_c
+dir="$drive/Program Files/Sylmor"
+winDir='C:\Program Files\Sylmor'
+menu="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Sylmor.lnk"
+keys=('HKLM\Software\Classes\.syl' 'HKLM\Software\Classes\Sylmor.Programme'
+      'HKLM\Software\Classes\.rng' 'HKLM\Software\Classes\Sylmor.Ranges'
+      'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Sylmor')
+value() {  # key [value name]: the data, or nothing
+    local args=(/ve)
+    [ $# -gt 1 ] && args=(/v "$2")
+    wine reg query "$1" "${args[@]}" 2>/dev/null | tr -d '\r' |
+        sed -n 's/^ *[^ ]* *REG_[A-Z_]* *//p' | head -1
+}
+
+echo "== installing silently"
+cp "$setup" "$work/"
+(cd "$work" && wine "$(basename "$setup")" /S)
+wineserver -w
+examples=$(cmake -E tar tf "$zip" | sed -n 's|^[^/]*/programy/\(.*\.syl\)$|\1|p' | sort)
+for f in sylmor.exe LICENSE.txt uninstall.exe; do
+    [ -f "$dir/$f" ] || fail "not installed: $f"
+done
+[ -n "$examples" ] || fail "no example programmes in the zip"
+for f in $examples; do
+    [ "$(stat -c %s "$dir/programy/$f" 2>/dev/null)" = 300 ] || fail "example $f not installed"
+done
+[ -f "$menu" ] || fail "no Start-menu entry"
+[ "$(value 'HKLM\Software\Classes\.syl')" = Sylmor.Programme ] || fail ".syl is not Sylmor.Programme"
+[ "$(value 'HKLM\Software\Classes\.rng')" = Sylmor.Ranges ] || fail ".rng is not Sylmor.Ranges"
+for class in Sylmor.Programme Sylmor.Ranges; do
+    open=$(value "HKLM\\Software\\Classes\\$class\\shell\\open\\command")
+    [ "$open" = "\"$winDir\\sylmor.exe\" \"%1\"" ] || fail "$class opens with: $open"
+    icon=$(value "HKLM\\Software\\Classes\\$class\\DefaultIcon")
+    [ "$icon" = "\"$winDir\\sylmor.exe\",0" ] || fail "$class has the icon: $icon"
+done
+echo "   .syl: $(value 'HKLM\Software\Classes\.syl'), opened by $(value 'HKLM\Software\Classes\Sylmor.Programme\shell\open\command')"
+uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Sylmor'
+[ "$(value "$uninstall" DisplayName)" = Sylmor ] || fail "no DisplayName in Add or remove programs"
+[ "$(value "$uninstall" DisplayVersion)" = "$version" ] || fail "DisplayVersion: $(value "$uninstall" DisplayVersion)"
+[ "$(value "$uninstall" UninstallString)" = "\"$winDir\\uninstall.exe\"" ] ||
+    fail "UninstallString: $(value "$uninstall" UninstallString)"
+
+# Opening a file as Explorer does (ShellExecute through the file type).
+# Generator 1's carrier box (1059) shows the example's carrier.
+if [ -f "$dir/programy/alpha.syl" ]; then
+    echo "== opening an example programme"
+    wine start "$winDir\\programy\\alpha.syl"
+    if wine "$helper" wait "Sylmor 1.0" 30; then
+        shown=$(wine "$helper" text "Sylmor 1.0" 1059 | tr -d '\r')
+        echo "   generator 1 shows $shown Hz"
+        [ "$shown" = 250 ] || fail "alpha.syl opened with generator 1 at '$shown', not 250"
+        wine "$helper" post "Sylmor 1.0" 0x0111 2 # WM_COMMAND, IDCANCEL: "Koniec"
+    else
+        fail "opening alpha.syl started no window"
+    fi
+    wineserver -w
+fi
+echo "== opening a range file"
+python3 - "$drive/users/Public/zakresy.rng" <<'EOF'
+import struct, sys
+limits = [500.0, 100.0, 0.0, 40.0] + [100.0, 500.0, 0.0, 40.0] * 7
+with open(sys.argv[1], "wb") as f:
+    f.write(b"Sylmor1\0" + struct.pack("<32d", *limits) + struct.pack("<8b", *[1] * 8))
+EOF
+wine start 'C:\users\Public\zakresy.rng'
+if wine "$helper" wait "Zakresy suwaków" 30; then
+    shown=$(wine "$helper" text "Zakresy suwaków" 1066 | tr -d '\r') # generator 1, difference to
+    [ "$shown" = 40 ] || fail "zakresy.rng opened with '$shown' as generator 1's top difference, not 40"
+    wine "$helper" post "Zakresy suwaków" 0x0111 2
+    wine "$helper" wait "Sylmor 1.0" 30 && wine "$helper" post "Sylmor 1.0" 0x0111 2
+else
+    fail "opening zakresy.rng showed no range settings"
+fi
+wineserver -w
+
+echo "== uninstalling silently"
+wine "$winDir\\uninstall.exe" /S
+wineserver -w
+# The uninstaller runs from a copy in the temporary folder; wait for it.
+for _ in $(seq 50); do [ -e "$dir" ] || break; sleep 0.2; done
+[ ! -e "$dir" ] || fail "left behind: $(cd "$dir" && find . -mindepth 1 | tr '\n' ' ')"
+[ ! -e "$menu" ] || fail "the Start-menu entry is still there"
+for key in "${keys[@]}"; do
+    wine reg query "$key" >/dev/null 2>&1 && fail "the key $key is still there"
+done
+
+if [ "$failures" -gt 0 ]; then
+    echo "windows-installer-test: $failures check(s) failed"
+    exit 1
+fi
+echo "windows-installer-test: installed, opened both file types, uninstalled"
