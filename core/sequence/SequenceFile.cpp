@@ -203,7 +203,9 @@ bool LoadSequence(const std::string& utf8Path, const ProgrammeReader& read, Sequ
 
     const std::filesystem::path folder = PathFromUtf8(utf8Path).parent_path();
     auto load = [&](const std::string& name, ProgrammeRecord& record) {
-        return read(Utf8FromPath(folder / PathFromUtf8(name)), record);
+        // Native separators throughout: a file written on Linux names
+        // "sub/c.syl", which Windows asks for as "sub\c.syl".
+        return read(Utf8FromPath((folder / PathFromUtf8(name)).make_preferred()), record);
     };
 
     Sequence sequence;
