@@ -6,10 +6,11 @@
 namespace sylmor {
 
 const char kCommandLineUsage[] =
-    "usage: sylmor [PROGRAMME.syl]\n"
+    "usage: sylmor [PROGRAMME.syl | RANGES.rng | SEQUENCE.sylseq]\n"
     "       sylmor --help | --version\n"
     "Binaural tone generator. Opens PROGRAMME.syl at start, or default.syl from\n"
-    "the current folder when no programme is named.\n";
+    "the current folder when no programme is named; RANGES.rng opens in the\n"
+    "slider range settings, SEQUENCE.sylseq is loaded for PLAY to play.\n";
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
@@ -37,14 +38,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
     return line;
 }
 
-bool NamesRangeFile(const std::string& name)
+namespace {
+
+bool EndsInLowerCase(const std::string& name, const std::string& extension)
 {
-    if (name.size() < 4)
+    if (name.size() < extension.size())
         return false;
-    std::string end = name.substr(name.size() - 4);
+    std::string end = name.substr(name.size() - extension.size());
     for (char& c : end)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return end == ".rng";
+    return end == extension;
 }
+
+}  // namespace
+
+bool NamesRangeFile(const std::string& name) { return EndsInLowerCase(name, ".rng"); }
+
+bool NamesSequenceFile(const std::string& name) { return EndsInLowerCase(name, ".sylseq"); }
 
 }  // namespace sylmor

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The desktop program's command line: an optional programme file to open at
-// start instead of the default one, --help and --version.
+// The desktop program's command line: an optional file to open at start (a
+// programme instead of the default one, a range file or a sequence), --help
+// and --version.
 #pragma once
 
 #include <string>
@@ -25,5 +26,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 // A name ending in ".rng", in any case: a range file rather than a programme,
 // as the desktop tells them apart.
 bool NamesRangeFile(const std::string& name);
+// A name ending in ".sylseq", in any case: a sequence.
+bool NamesSequenceFile(const std::string& name);
 
 }  // namespace sylmor

@@ -52,14 +52,17 @@ void CToneDlg::OnVScroll(UINT code, UINT pos, CSliderCtrl* sender)
     if (code <= SB_ENDSCROLL) {
         for (int g = 0; g < kGenerators; ++g) {
             if (sender == &m_freqSlider[g]) {
+                LeaveSequence();
                 const double v = ValueFromPosition(SliderKind::Frequency, m_rangeMin[2 * g],
                                                    m_rangeMax[2 * g], m_freqSlider[g].GetPos());
                 m_freq[g] = m_freqEdit[g] = v;
             } else if (sender == &m_diffSlider[g]) {
+                LeaveSequence();
                 const double v = ValueFromPosition(SliderKind::Difference, m_rangeMin[2 * g + 1],
                                                    m_rangeMax[2 * g + 1], m_diffSlider[g].GetPos());
                 m_diff[g] = m_diffEdit[g] = v;
             } else if (sender == &m_volSlider[g]) {
+                LeaveSequence();
                 const std::uint16_t v = VolumeFromPosition(m_volSlider[g].GetPos());
                 m_volume[g] = v;
                 m_volEdit[g] = v;
@@ -77,6 +80,7 @@ void CToneDlg::OnVScroll(UINT code, UINT pos, CSliderCtrl* sender)
 void CToneDlg::LeaveLimitedEdit(int g, SliderKind kind)
 {
     UpdateData(TRUE);  // a failure has shown its message; the last good value is kept
+    LeaveSequence();   // after the exchange, which reads the status back
     const bool freq = kind == SliderKind::Frequency;
     const int r = freq ? 2 * g : 2 * g + 1;
     double& value = freq ? m_freq[g] : m_diff[g];
@@ -112,6 +116,7 @@ void CToneDlg::OnVolEditLeft(UINT id)
 {
     const int g = GeneratorOf(id, &res::GeneratorIds::volEdit);
     UpdateData(TRUE);
+    LeaveSequence();
     const UINT n = m_volEdit[g];
     m_volume[g] = ClampVolume(n);
     m_volSlider[g].SetPos(PositionFromVolume(m_volume[g]));
@@ -125,6 +130,7 @@ void CToneDlg::OnEnableClicked(UINT id)
     // Follows the model, not the box's mark; the two agree from start-up on.
     // The mixer reads m_genOn for every block, so no new tables are needed.
     const int g = GeneratorOf(id, &res::GeneratorIds::enable);
+    LeaveSequence();  // first: a generator fading out is off from then on, as its box shows
     if (m_genOn[g] != 0) {
         m_genOn[g] = 0;
         m_enableBox[g] = 0;

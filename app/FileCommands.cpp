@@ -8,6 +8,7 @@ using namespace platform;
 
 const FileKind kProgrammeFiles = {"Pliki Sylmor (*.syl)", "*.syl", "syl"};
 const FileKind kRangeFiles = {"Zakresy suwaków (*.rng)", "*.rng", "rng"};
+const FileKind kSequenceFiles = {"Sekwencje Sylmor (*.sylseq)", "*.sylseq", "sylseq"};
 
 OPENFILENAME FileDialogFor(CWnd* owner, const FileKind& kind, std::string& name, const char* title,
                            DWORD flags)

@@ -17,6 +17,7 @@ struct FileKind {
 
 extern const FileKind kProgrammeFiles;
 extern const FileKind kRangeFiles;
+extern const FileKind kSequenceFiles;
 
 // One filter entry, the caller's name buffer, a title and flags.
 platform::OPENFILENAME FileDialogFor(platform::CWnd* owner, const FileKind& kind, std::string& name,

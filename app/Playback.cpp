@@ -46,6 +46,7 @@ void CToneDlg::OnOK()
     m_minLeft = static_cast<std::int32_t>(m_duration);
     m_secLeft = 0;
     m_remaining = Format("%02d:00", m_minLeft);
+    StartSequence();  // a loaded one: its first settings, and its length to count down
     UpdateData(FALSE);
 
     if (!AllocateTables()) {
@@ -103,7 +104,9 @@ void CToneDlg::OnDeviceOpened()
         return;
     }
     RebuildVoices(1);
+    SequenceBeforeBlock();
     MixBlock(m_mixBuf[0]);
+    SequenceBeforeBlock();
     MixBlock(m_mixBuf[1]);
 
     bool ok = false;
@@ -133,7 +136,7 @@ void CToneDlg::OnDeviceOpened()
         return;
     }
     m_playing = 1;
-    m_status = "Gram !!!";
+    m_status = PlayingStatus();
     UpdateData(FALSE);
     m_nextHdr = 1;
 }
@@ -151,6 +154,7 @@ void CToneDlg::OnBlockDone()
         StopAfterTeardown();
         return;
     }
+    SequenceBeforeBlock();
     MixBlock(m_mixBuf[i]);
     SetUpHeader(i);
     if (!PrepareHeader(&m_hdr[i]) || !WriteHeader(&m_hdr[i])) {
@@ -209,6 +213,7 @@ void CToneDlg::ReturnToIdle()
     FreeBlock(0);
     FreeBlock(1);
     m_playing = 0;
+    SequenceStopped();
     m_status = "Nie gram.";
     m_remaining = "00:00";
     UpdateData(FALSE);

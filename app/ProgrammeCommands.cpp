@@ -13,7 +13,9 @@ using namespace platform;
 BOOL CToneDlg::LoadProgramme()
 {
     std::string path;
-    const bool quietDefault = m_startup && (m_startupFile.empty() || NamesRangeFile(m_startupFile));
+    const bool quietDefault =
+        m_startup && (m_startupFile.empty() || NamesRangeFile(m_startupFile) ||
+                      NamesSequenceFile(m_startupFile));
     if (m_startup) {
         // The current directory's default, unless a programme was named.
         path = quietDefault ? "default.syl" : m_startupFile;
@@ -33,6 +35,7 @@ BOOL CToneDlg::LoadProgramme()
             ReportFileStatus(this, status);
         return FALSE;
     }
+    LeaveSequence();
     ApplyProgramme(record, *this);
     ApplySliderRanges();
     SyncSlidersFromValues();
@@ -49,7 +52,7 @@ void CToneDlg::OnSaveProgramme()
                                      "Podaj nazwe pliku do zapisu", OFN_OVERWRITEPROMPT);
     if (!ChooseFile(this, ofn, true))
         return;
-    const FileStatus status = WriteProgramme(m_saveName, CaptureProgramme(*this));
+    const FileStatus status = WriteProgramme(m_saveName, ProgrammeShown());
     if (status != FileStatus::Ok)
         ReportFileStatus(this, status);
 }

@@ -1,5 +1,7 @@
 #include "app/ToneDlg.h"
 
+#include <utility>
+
 #include "app/AboutDlg.h"
 #include "app/CommandLine.h"
 #include "controls/SliderOps.h"
@@ -86,18 +88,16 @@ BOOL CToneDlg::OnInitDialog()
     UpdateData(FALSE);
 
     if (CMenu* menu = GetSystemMenu(FALSE)) {
-        // Before the About entry, which stays last.
-        std::string exportSound;
-        LoadString(res::IDS_EXPORT, exportSound);
-        if (!exportSound.empty()) {
-            menu->AppendMenu(MF_SEPARATOR);
-            menu->AppendMenu(MF_STRING, res::IDM_EXPORT, exportSound);
-        }
-        std::string about;
-        LoadString(res::IDS_ABOUTBOX, about);
-        if (!about.empty()) {
-            menu->AppendMenu(MF_SEPARATOR);
-            menu->AppendMenu(MF_STRING, res::IDM_ABOUTBOX, about);
+        const std::pair<int, UINT> entries[] = {{res::IDS_LOADSEQUENCE, res::IDM_LOADSEQUENCE},
+                                                {res::IDS_EXPORT, res::IDM_EXPORT},
+                                                {res::IDS_ABOUTBOX, res::IDM_ABOUTBOX}};
+        for (const auto& [string, command] : entries) {
+            std::string text;
+            LoadString(string, text);
+            if (!text.empty()) {
+                menu->AppendMenu(MF_SEPARATOR);
+                menu->AppendMenu(MF_STRING, command, text);
+            }
         }
     }
     SetIcon(m_hIcon, TRUE);
@@ -105,6 +105,8 @@ BOOL CToneDlg::OnInitDialog()
     // Before the window shows, as the start-up load's messages are.
     if (NamesRangeFile(m_startupFile))
         ShowStartupRanges();
+    else if (NamesSequenceFile(m_startupFile))
+        LoadSequenceFile(m_startupFile);
     return TRUE;  // the focus goes to the first tab stop, generator 1's box
 }
 
@@ -116,6 +118,8 @@ void CToneDlg::OnSysCommand(UINT id, LPARAM lParam)
         about.DoModal();
     } else if ((id & 0xFFF0) == res::IDM_EXPORT) {
         OnExportSound();
+    } else if ((id & 0xFFF0) == res::IDM_LOADSEQUENCE) {
+        OnLoadSequence();
     } else {
         CDialog::OnSysCommand(id, lParam);
     }

@@ -3,8 +3,12 @@
 // Its handlers are split by subject, all in app/: start-up, menu and closing
 // in ToneDlg.cpp, the generator controls in ControlEvents.cpp, playback and
 // the countdown in Playback.cpp, programme files in ProgrammeCommands.cpp,
-// the export of the sound in ExportCommand.cpp, the range settings in ranges/.
+// the export of the sound in ExportCommand.cpp, sequences in
+// SequenceCommands.cpp, the range settings in ranges/.
 #pragma once
+
+#include <memory>
+#include <string>
 
 #include "controls/SliderOps.h"
 #include "controls/SliderScale.h"
@@ -14,6 +18,7 @@
 #include "platform/Resources.h"
 #include "platform/SliderCtrl.h"
 #include "platform/WaveOut.h"
+#include "sequence/SequencePlayer.h"
 
 namespace sylmor {
 
@@ -31,9 +36,16 @@ public:
     // absence is no error. TRUE when a whole programme was taken over.
     BOOL LoadProgramme();
 
+    // Sequence file (.sylseq), read whole: PLAY plays it until the user
+    // changes a setting or loads a programme. TRUE when it was taken; a
+    // refused one has been reported and changes nothing.
+    BOOL LoadSequenceFile(const std::string& path);
+    bool HasSequence() const { return m_sequence != nullptr; }
+
     // Named on the command line: a programme opened at start instead of
-    // "default.syl", or a range file (.rng), shown at start in "Zakresy
-    // suwaków", where OK takes it over.
+    // "default.syl", a range file (.rng), shown at start in "Zakresy
+    // suwaków", where OK takes it over, or a sequence (.sylseq), loaded over
+    // the default programme.
     std::string m_startupFile;
 
     // Slider operations on the 24 sliders of this window.
@@ -110,6 +122,18 @@ private:
     // The sound to a file, from the window menu.
     void OnExportSound();
     std::string m_exportName;  // offered again by the next export
+
+    // Sequences.
+    void OnLoadSequence();
+    void StartSequence();        // PLAY: the first settings and the whole length
+    void SequenceBeforeBlock();  // before every MixBlock
+    void LeaveSequence();        // the user takes over; without a sequence nothing
+    void SequenceStopped();      // playback has gone back to idle
+    std::string PlayingStatus() const;
+    ProgrammeRecord ProgrammeShown() const;  // the state as the window shows it
+    void SetCountdown(std::int64_t seconds);
+    std::unique_ptr<SequencePlayer> m_sequence;
+    std::string m_caption;  // the window's own, while a sequence's name is added to it
 };
 
 }  // namespace sylmor

@@ -5,12 +5,14 @@ namespace sylmor::res {
 
 constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDS_ABOUTBOX = 101;
+constexpr int IDS_LOADSEQUENCE = 103;
 constexpr int IDD_MAIN = 102;
 constexpr int IDR_MAINFRAME = 128;
 constexpr int IDD_RANGES = 129;
-constexpr unsigned IDM_ABOUTBOX = 0x0010;  // system command of the About entry
-constexpr int IDS_EXPORT = 103;
-constexpr unsigned IDM_EXPORT = 0x0020;  // system command of the export entry
+constexpr unsigned IDM_ABOUTBOX = 0x0010;      // system command of the About entry
+constexpr unsigned IDM_LOADSEQUENCE = 0x0020;  // and of "Wczytaj sekwencję..."
+constexpr int IDS_EXPORT = 104;
+constexpr unsigned IDM_EXPORT = 0x0030;  // system command of the export entry
 
 constexpr int kLanguagePolish = 0x0415;
 

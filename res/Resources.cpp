@@ -7,7 +7,9 @@ const platform::ResourceSet& Resources()
     static const platform::ResourceSet set = [] {
         platform::ResourceSet s;
         s.dialogs = {AboutDialog(), MainDialog(), RangesDialog()};
-        s.strings = {{IDS_ABOUTBOX, "&O programie..."}, {IDS_EXPORT, "Eksportuj dźwięk..."}};
+        s.strings = {{IDS_ABOUTBOX, "&O programie..."},
+                     {IDS_LOADSEQUENCE, "&Wczytaj sekwencję..."},
+                     {IDS_EXPORT, "Eksportuj dźwięk..."}};
         s.icons = {AppIcon()};
         return s;
     }();

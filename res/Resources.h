@@ -1,5 +1,5 @@
-// The program's resources as plain data: dialogs 100, 102 and 129, string 101
-// and icon 128.
+// The program's resources as plain data: dialogs 100, 102 and 129, strings
+// 101 and 103, and icon 128.
 #pragma once
 
 #include "platform/Resources.h"

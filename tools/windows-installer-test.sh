@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows installer as a user runs it, silently, in a Wine prefix made
 # afresh for it (on Wine's null display, so no X server is needed): after
-# /S the program, its examples, the Start-menu entry, both file types and
-# the entry in "Add or remove programs" are there, and opening an example
-# programme or a range file starts the program with it; after the
+# /S the program, its examples, the Start-menu entry, the three file types
+# and the entry in "Add or remove programs" are there, and opening an example
+# programme, an example sequence or a range file starts the program with it;
+# after the
 # uninstaller's /S all of it is gone. Also looks into the zip.
 #
 #   tools/windows-installer-test.sh        (after tools/windows-build.sh build)
@@ -42,6 +43,7 @@ winDir='C:\Program Files\Sylmor'
 menu="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Sylmor.lnk"
 keys=('HKLM\Software\Classes\.syl' 'HKLM\Software\Classes\Sylmor.Programme'
       'HKLM\Software\Classes\.rng' 'HKLM\Software\Classes\Sylmor.Ranges'
+      'HKLM\Software\Classes\.sylseq' 'HKLM\Software\Classes\Sylmor.Sequence'
       'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Sylmor')
 value() {  # key [value name]: the data, or nothing
     local args=(/ve)
@@ -55,6 +57,7 @@ cp "$setup" "$work/"
 (cd "$work" && wine "$(basename "$setup")" /S)
 wineserver -w
 examples=$(cmake -E tar tf "$zip" | sed -n 's|^[^/]*/programy/\(.*\.syl\)$|\1|p' | sort)
+sequences=$(cmake -E tar tf "$zip" | sed -n 's|^[^/]*/programy/\(.*\.sylseq\)$|\1|p' | sort)
 for f in sylmor.exe LICENSE.txt uninstall.exe; do
     [ -f "$dir/$f" ] || fail "not installed: $f"
 done
@@ -62,10 +65,15 @@ done
 for f in $examples; do
     [ "$(stat -c %s "$dir/programy/$f" 2>/dev/null)" = 300 ] || fail "example $f not installed"
 done
+[ -n "$sequences" ] || fail "no example sequences in the zip"
+for f in $sequences; do
+    [ -s "$dir/programy/$f" ] || fail "example $f not installed"
+done
 [ -f "$menu" ] || fail "no Start-menu entry"
 [ "$(value 'HKLM\Software\Classes\.syl')" = Sylmor.Programme ] || fail ".syl is not Sylmor.Programme"
 [ "$(value 'HKLM\Software\Classes\.rng')" = Sylmor.Ranges ] || fail ".rng is not Sylmor.Ranges"
-for class in Sylmor.Programme Sylmor.Ranges; do
+[ "$(value 'HKLM\Software\Classes\.sylseq')" = Sylmor.Sequence ] || fail ".sylseq is not Sylmor.Sequence"
+for class in Sylmor.Programme Sylmor.Ranges Sylmor.Sequence; do
     open=$(value "HKLM\\Software\\Classes\\$class\\shell\\open\\command")
     [ "$open" = "\"$winDir\\sylmor.exe\" \"%1\"" ] || fail "$class opens with: $open"
     icon=$(value "HKLM\\Software\\Classes\\$class\\DefaultIcon")
@@ -90,6 +98,21 @@ if [ -f "$dir/programy/alpha.syl" ]; then
         wine "$helper" post "Sylmor 1.0" 0x0111 2 # WM_COMMAND, IDCANCEL: "Koniec"
     else
         fail "opening alpha.syl started no window"
+    fi
+    wineserver -w
+fi
+# A sequence shows its first step, the alpha programme, and its name in the
+# title.
+if [ -f "$dir/programy/wyciszenie.sylseq" ]; then
+    echo "== opening an example sequence"
+    wine start "$winDir\\programy\\wyciszenie.sylseq"
+    if wine "$helper" wait "Sylmor 1.0 – wyciszenie.sylseq" 30; then
+        shown=$(wine "$helper" text "Sylmor 1.0 – wyciszenie.sylseq" 1059 | tr -d '\r')
+        echo "   generator 1 shows $shown Hz"
+        [ "$shown" = 250 ] || fail "wyciszenie.sylseq opened with generator 1 at '$shown', not 250"
+        wine "$helper" post "Sylmor 1.0 – wyciszenie.sylseq" 0x0111 2
+    else
+        fail "opening wyciszenie.sylseq started no window"
     fi
     wineserver -w
 fi
@@ -126,4 +149,4 @@ if [ "$failures" -gt 0 ]; then
     echo "windows-installer-test: $failures check(s) failed"
     exit 1
 fi
-echo "windows-installer-test: installed, opened both file types, uninstalled"
+echo "windows-installer-test: installed, opened the three file types, uninstalled"

@@ -46,6 +46,7 @@ void CToneDlg::RunSettings(const RangeRecord* shown)
     }
     if (dialog.DoModal() != IDOK)
         return;
+    LeaveSequence();
 
     for (int g = 0; g < kGenerators; ++g) {
         m_rangeMin[2 * g] = SliderUnitsFromHertz(dialog.m_limit[FreqFromEntry(g)], freqScale);

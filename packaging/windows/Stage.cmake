@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fills the folder the zip and the installer are made from, and writes the
-# installer's lists of example programmes, which are known only once the
+# installer's lists of example programmes and sequences, known only once the
 # build has written them.
 #
 #   cmake -DSTAGE=dir -DEXE=sylmor.exe -DLICENSE=LICENSE -DEXAMPLES=dir
@@ -16,7 +16,7 @@ file(WRITE ${STAGE}/LICENSE.txt "${text}")
 set(install_lines "")
 set(uninstall_lines "")
 if(EXAMPLES)
-    file(GLOB programmes RELATIVE ${EXAMPLES} ${EXAMPLES}/*.syl)
+    file(GLOB programmes RELATIVE ${EXAMPLES} ${EXAMPLES}/*.syl ${EXAMPLES}/*.sylseq)
     list(SORT programmes)
     file(MAKE_DIRECTORY ${STAGE}/${EXAMPLES_NAME})
     foreach(name IN LISTS programmes)

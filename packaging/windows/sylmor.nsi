@@ -2,11 +2,11 @@
 ; The Windows installer of Sylmor. The build runs makensis with
 ;   -DVERSION=1.2.3.4 -DSTAGE=folder -DOUTFILE=setup.exe -DEXAMPLES=name
 ;   -DHOMEPAGE=url [-DICON=sylmor.ico]
-; where the folder holds sylmor.exe, LICENSE.txt and the example programmes,
+; where the folder holds sylmor.exe, LICENSE.txt and the example programmes and sequences,
 ; listed in folder.install.nsh and folder.uninstall.nsh.
 ;
-; It installs for all users: the program, a Start-menu entry, the .syl and
-; .rng file types opening in the program with its icon, and an entry in "Add
+; It installs for all users: the program, a Start-menu entry, the .syl, .rng
+; and .sylseq file types opening in the program with its icon, and an entry in "Add
 ; or remove programs" whose uninstaller takes all of it away again. /S runs
 ; either without a window.
 
@@ -20,6 +20,7 @@ RequestExecutionLevel admin
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Sylmor"
 !define PROGRAMME_CLASS "Sylmor.Programme"
 !define RANGES_CLASS "Sylmor.Ranges"
+!define SEQUENCE_CLASS "Sylmor.Sequence"
 
 Name "Sylmor"
 OutFile "${OUTFILE}"
@@ -77,6 +78,7 @@ Section "Sylmor"
 
     !insertmacro FileType ".syl" "${PROGRAMME_CLASS}" "Plik Sylmor"
     !insertmacro FileType ".rng" "${RANGES_CLASS}" "Zakresy suwaków Sylmor"
+    !insertmacro FileType ".sylseq" "${SEQUENCE_CLASS}" "Sekwencja Sylmor"
 
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Sylmor"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -108,6 +110,7 @@ Section "Uninstall"
 
     !insertmacro un.FileType ".syl" "${PROGRAMME_CLASS}"
     !insertmacro un.FileType ".rng" "${RANGES_CLASS}"
+    !insertmacro un.FileType ".sylseq" "${SEQUENCE_CLASS}"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
 
     System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,33 @@ namespace sylmor::test {
 
 namespace fs = std::filesystem;
 using platform::testing::DialogDriver;
+
+// Everything the window shows, to tell that a failed load changed nothing.
+inline std::vector<std::string> Shown(const DialogDriver& d)
+{
+    std::vector<std::string> shown;
+    for (int g = 0; g < kGenerators; ++g) {
+        const auto& i = res::kGeneratorIds[g];
+        for (int id : {i.freqEdit, i.diffEdit, i.volEdit})
+            shown.push_back(d.Text(id));
+        for (int id : {i.freqSlider, i.diffSlider, i.volSlider}) {
+            shown.push_back(std::to_string(d.SliderPos(id)) + "/" +
+                            std::to_string(d.SliderMinimum(id)) + "/" +
+                            std::to_string(d.SliderMaximum(id)));
+        }
+        shown.push_back(d.IsChecked(i.enable) ? "on" : "off");
+    }
+    shown.push_back(d.Text(res::IDC_DURATION));
+    return shown;
+}
+
+// The state's programme as file bytes: every field, no padding.
+inline std::string Image(const ToneState& state)
+{
+    std::ostringstream out;
+    WriteProgramme(out, CaptureProgramme(state));
+    return out.str();
+}
 
 class MainWindowTest : public testing::Test {
 protected:

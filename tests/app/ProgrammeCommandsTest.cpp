@@ -1,7 +1,6 @@
 // "Wczytaj" and "Zapisz" in the main window, with scripted file dialogs.
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "MainWindowFixture.h"
 
@@ -14,25 +13,6 @@ std::vector<unsigned char> ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Everything the window shows, to tell that a failed load changed nothing.
-std::vector<std::string> Shown(const DialogDriver& d)
-{
-    std::vector<std::string> shown;
-    for (int g = 0; g < kGenerators; ++g) {
-        const auto& i = res::kGeneratorIds[g];
-        for (int id : {i.freqEdit, i.diffEdit, i.volEdit})
-            shown.push_back(d.Text(id));
-        for (int id : {i.freqSlider, i.diffSlider, i.volSlider}) {
-            shown.push_back(std::to_string(d.SliderPos(id)) + "/" +
-                            std::to_string(d.SliderMinimum(id)) + "/" +
-                            std::to_string(d.SliderMaximum(id)));
-        }
-        shown.push_back(d.IsChecked(i.enable) ? "on" : "off");
-    }
-    shown.push_back(d.Text(res::IDC_DURATION));
-    return shown;
 }
 
 ProgrammeRecord Distinct()
@@ -51,14 +31,6 @@ ProgrammeRecord Distinct()
     }
     p.duration = 77;
     return p;
-}
-
-// The state's programme as file bytes: every field, no padding.
-std::string Image(const ToneState& state)
-{
-    std::ostringstream out;
-    WriteProgramme(out, CaptureProgramme(state));
-    return out.str();
 }
 
 class ProgrammeCommandsTest : public MainWindowTest {};

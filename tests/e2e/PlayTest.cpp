@@ -1,6 +1,8 @@
 // A new user's first run: a default programme in the current folder, the
 // window comes up, Enter plays, Esc closes. What reaches the sound server must
 // be, sample for sample, what sylmor-render writes for the same programme.
+// A sequence named on the command line is held against the core's stream of
+// the same sequence the same way.
 //
 // Everything runs on servers of its own: PulseAudio with a null sink (its
 // monitor is recorded with parec) and Xvfb (keys come from xdotool).
@@ -31,6 +33,8 @@
 #include <vector>
 
 #include "files/ProgrammeFile.h"
+#include "sequence/SequenceFile.h"
+#include "sequence/SequenceStream.h"
 
 namespace {
 
@@ -460,82 +464,48 @@ protected:
         }
     }
 
-    struct Tools {
-        std::string pulseaudio, xvfb, xdotool, parec;
-    } m_tools;
-
-    fs::path m_root, m_run, m_work, m_logs;
-    std::string m_display;
-    bool m_pulseReady = false;
-    int m_runs = 0;
-    Child m_pulse, m_xvfb, m_parec, m_sylmor;
-};
-
-TEST_F(PlayTest, EnterPlaysWhatTheRendererWritesAndEscCloses)
-{
-    m_tools = {Tool("pulseaudio", "pulseaudio"), Tool("Xvfb", "xvfb"), Tool("xdotool", "xdotool"),
-               Tool("parec", "pulseaudio-utils")};
-    if (HasFailure())
-        return;
-
-    // Three generators at frequencies whose loops share no short period, so
-    // the stream does not repeat within the rendered ten seconds and a heard
-    // stretch has one place in it.
+    // The servers, the program started with `args` in the work folder until
+    // its window titled after `title` (a pattern) is shown, and the
+    // recording of the sink's monitor. Fails the test on the way.
+    void StartProgramAndRecording(const std::vector<std::string>& args, const std::string& title)
     {
-        sylmor::ToneState state;
-        state.ApplyBuiltInDefaults();
-        const double freq[3] = {173.3, 231.7, 389.1};
-        const double diff[3] = {7.3, 11.9, 4.7};
-        const std::uint16_t volume[3] = {60, 45, 70};
-        const std::int8_t side[3] = {1, -1, 1};
-        for (int g = 0; g < 3; ++g) {
-            state.m_genOn[g] = 1;
-            state.m_freq[g] = freq[g];
-            state.m_diff[g] = diff[g];
-            state.m_volume[g] = volume[g];
-            state.m_side[g] = side[g];
+        m_tools = {Tool("pulseaudio", "pulseaudio"), Tool("Xvfb", "xvfb"),
+                   Tool("xdotool", "xdotool"), Tool("parec", "pulseaudio-utils")};
+        if (HasFailure())
+            return;
+        if (std::string e = StartPulseAudio(); !e.empty())
+            FAIL() << "starting PulseAudio: " << e;
+        if (std::string e = StartXvfb(); !e.empty())
+            FAIL() << "starting Xvfb: " << e;
+
+        if (std::string e =
+                m_sylmor.Start(args, Env(), m_work, m_logs / "sylmor.out", m_logs / "sylmor.err");
+            !e.empty())
+            FAIL() << "starting sylmor: " << e;
+
+        if (std::string e =
+                Run({m_tools.xdotool, "search", "--sync", "--onlyvisible", "--name", title}, 15s,
+                    &m_window, &m_sylmor);
+            !e.empty()) {
+            FAIL() << "waiting for the window " << title << ": " << e
+                   << (m_sylmor.Running()
+                           ? "\nsylmor's errors so far:\n" + Tail(m_logs / "sylmor.err")
+                           : "");
         }
-        state.m_duration = 10;
-        ASSERT_EQ(sylmor::WriteProgramme((m_work / "default.syl").string(),
-                                         sylmor::CaptureProgramme(state)),
-                  sylmor::FileStatus::Ok)
-            << "writing default.syl";
-    }
+        m_window = m_window.substr(0, m_window.find('\n'));
+        ASSERT_FALSE(m_window.empty())
+            << "waiting for the window " << title << ": xdotool named no window";
 
-    if (std::string e = StartPulseAudio(); !e.empty())
-        FAIL() << "starting PulseAudio: " << e;
-    if (std::string e = StartXvfb(); !e.empty())
-        FAIL() << "starting Xvfb: " << e;
-
-    if (std::string e = m_sylmor.Start({SYLMOR_EXE}, Env(), m_work, m_logs / "sylmor.out",
-                                       m_logs / "sylmor.err");
-        !e.empty())
-        FAIL() << "starting sylmor: " << e;
-
-    std::string window;
-    if (std::string e =
-            Run({m_tools.xdotool, "search", "--sync", "--onlyvisible", "--name", "^Sylmor 1\\.0$"},
-                15s, &window, &m_sylmor);
-        !e.empty()) {
-        FAIL() << "waiting for the window \"Sylmor 1.0\": " << e
-               << (m_sylmor.Running() ? "\nsylmor's errors so far:\n" + Tail(m_logs / "sylmor.err")
-                                      : "");
-    }
-    window = window.substr(0, window.find('\n'));
-    ASSERT_FALSE(window.empty())
-        << "waiting for the window \"Sylmor 1.0\": xdotool named no window";
-
-    const fs::path rec = m_logs / "recording.raw";
-    if (std::string e = m_parec.Start(
-            {m_tools.parec, std::string("--device=") + kSink + ".monitor", "--format=s16le",
-             "--rate=44100", "--channels=2", "--raw", "--latency-msec=500"},
-            Env(), m_work, rec, m_logs / "parec.err");
-        !e.empty())
-        FAIL() << "starting parec: " << e;
-    // The null sink plays silence all along: data in the file means parec is
-    // recording. A shorter latency would lose the opening of the stream: the
-    // monitor has handed on silence that the sink then rewrites.
-    {
+        const fs::path rec = m_logs / "recording.raw";
+        if (std::string e = m_parec.Start(
+                {m_tools.parec, std::string("--device=") + kSink + ".monitor", "--format=s16le",
+                 "--rate=44100", "--channels=2", "--raw", "--latency-msec=500"},
+                Env(), m_work, rec, m_logs / "parec.err");
+            !e.empty())
+            FAIL() << "starting parec: " << e;
+        // The null sink plays silence all along: data in the file means parec is
+        // recording. A shorter latency would lose the opening of the stream: the
+        // monitor has handed on silence that the sink then rewrites.
         const auto end = Clock::now() + 5s;
         while (!fs::exists(rec) || fs::file_size(rec) == 0) {
             if (m_parec.Wait(0ms))
@@ -546,32 +516,159 @@ TEST_F(PlayTest, EnterPlaysWhatTheRendererWritesAndEscCloses)
         }
     }
 
-    const std::uintmax_t beforeEnter = fs::file_size(rec);
-    if (std::string e = Run({m_tools.xdotool, "windowfocus", "--sync", window}, 5s); !e.empty())
-        FAIL() << "giving the window the focus: " << e;
-    if (std::string e = Run({m_tools.xdotool, "key", "--clearmodifiers", "Return"}, 5s); !e.empty())
-        FAIL() << "pressing Enter: " << e;
-    if (std::string e = WaitForSound(beforeEnter, 5000ms); !e.empty()) {
-        m_sylmor.Wait(0ms);
-        FAIL() << "waiting for sound after Enter: " << e << "\nsylmor: " << m_sylmor.Describe();
+    // Enter plays for `seconds`, Esc closes; the recording then stops.
+    void PlayThenClose(std::chrono::seconds seconds)
+    {
+        const fs::path rec = m_logs / "recording.raw";
+        const std::uintmax_t beforeEnter = fs::file_size(rec);
+        if (std::string e = Run({m_tools.xdotool, "windowfocus", "--sync", m_window}, 5s);
+            !e.empty())
+            FAIL() << "giving the window the focus: " << e;
+        if (std::string e = Run({m_tools.xdotool, "key", "--clearmodifiers", "Return"}, 5s);
+            !e.empty())
+            FAIL() << "pressing Enter: " << e;
+        if (std::string e = WaitForSound(beforeEnter, 5000ms); !e.empty()) {
+            m_sylmor.Wait(0ms);
+            FAIL() << "waiting for sound after Enter: " << e << "\nsylmor: " << m_sylmor.Describe();
+        }
+        std::this_thread::sleep_for(seconds);
+        if (m_sylmor.Wait(0ms))
+            FAIL() << "playing: sylmor ended by itself: " << m_sylmor.Describe();
+
+        if (std::string e = Run({m_tools.xdotool, "key", "--clearmodifiers", "Escape"}, 5s);
+            !e.empty())
+            FAIL() << "pressing Esc: " << e;
+        const std::optional<int> status = m_sylmor.Wait(10s);
+        if (!status)
+            FAIL() << "closing with Esc: sylmor still runs 10 s after Esc";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << "closing with Esc: sylmor ended with " << ExitText(*status) << ": "
+            << Tail(m_logs / "sylmor.err");
+
+        // parec hands data on every half second; the last of the sound is in the
+        // file after that.
+        std::this_thread::sleep_for(700ms);
+        m_parec.Kill(SIGINT);
     }
-    std::this_thread::sleep_for(4s);
-    if (m_sylmor.Wait(0ms))
-        FAIL() << "playing: sylmor ended by itself: " << m_sylmor.Describe();
 
-    if (std::string e = Run({m_tools.xdotool, "key", "--clearmodifiers", "Escape"}, 5s); !e.empty())
-        FAIL() << "pressing Esc: " << e;
-    const std::optional<int> status = m_sylmor.Wait(10s);
-    if (!status)
-        FAIL() << "closing with Esc: sylmor still runs 10 s after Esc";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-        << "closing with Esc: sylmor ended with " << ExitText(*status) << ": "
-        << Tail(m_logs / "sylmor.err");
+    // The sound recorded, found in `expected` and compared with it frame for
+    // frame; returns where in `expected` it begins and how long it is.
+    std::pair<std::size_t, std::size_t> ExpectHeardIn(const Frames& expected, const char* what)
+    {
+        const Frames recorded = ReadFrames(m_logs / "recording.raw");
+        const auto first =
+            std::find_if(recorded.begin(), recorded.end(), [](std::uint32_t f) { return f != 0; });
+        const auto last = std::find_if(recorded.rbegin(), recorded.rend(),
+                                       [](std::uint32_t f) { return f != 0; });
+        if (first == recorded.end()) {
+            ADD_FAILURE() << "comparing: the recording is all silence";
+            return {};
+        }
+        const Frames heard(first, last.base());
+        const std::size_t heardAt = static_cast<std::size_t>(first - recorded.begin());
+        if (heard.size() < 3u * kRate) {
+            ADD_FAILURE() << "comparing: only " << Seconds(heard.size())
+                          << " of sound were recorded, from " << Seconds(heardAt) << " on";
+            return {};
+        }
 
-    // parec hands data on every half second; the last of the sound is in the
-    // file after that.
-    std::this_thread::sleep_for(700ms);
-    m_parec.Kill(SIGINT);
+        constexpr std::size_t kProbe = kRate / 10;
+        const std::vector<std::size_t> places = FindAll(expected, heard.data(), kProbe);
+        if (places.empty()) {
+            ADD_FAILURE() << "comparing: the first " << Seconds(kProbe) << " of the "
+                          << Seconds(heard.size()) << " heard are nowhere in " << what;
+            return {};
+        }
+        const std::size_t offset = places.front();
+        if (offset + heard.size() > expected.size()) {
+            ADD_FAILURE() << "comparing: the heard sound runs past the " << Seconds(expected.size())
+                          << " of " << what;
+            return {};
+        }
+
+        std::size_t differing = 0, firstDiff = heard.size();
+        for (std::size_t i = 0; i < heard.size(); ++i)
+            if (heard[i] != expected[offset + i]) {
+                ++differing;
+                firstDiff = std::min(firstDiff, i);
+            }
+        if (differing != 0) {
+            // Where the stream goes on after the first fault tells a gap or a
+            // repeat from wrong samples.
+            std::string after = "the stream is not found again right after it";
+            if (firstDiff + kProbe <= heard.size()) {
+                const auto again = FindAll(expected, heard.data() + firstDiff, kProbe);
+                if (!again.empty()) {
+                    const long jump =
+                        static_cast<long>(again.front()) - static_cast<long>(offset + firstDiff);
+                    after = "from there on it continues at expected frame " +
+                            std::to_string(again.front()) + " (" +
+                            (jump >= 0 ? "skipping " : "going back ") +
+                            std::to_string(std::labs(jump)) + " frames)";
+                }
+            }
+            ADD_FAILURE() << "comparing: " << differing << " of " << heard.size()
+                          << " heard frames differ from " << what << " at offset " << offset
+                          << "; the first at heard frame " << firstDiff << " ("
+                          << Seconds(firstDiff) << " in); " << after;
+        }
+        const bool fromFirstSample =
+            std::all_of(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(offset),
+                        [](std::uint32_t f) { return f == 0; });
+        std::cout << "Heard " << Seconds(heard.size()) << " of sound: frames " << offset << " to "
+                  << offset + heard.size() << " of " << what << " (from " << Seconds(offset)
+                  << (fromFirstSample && offset > 0 ? "; only silence before it" : "") << "), "
+                  << differing << " frames differ"
+                  << (places.size() > 1 ? " (the opening also stands at later places)" : "")
+                  << "\n";
+        return {offset, heard.size()};
+    }
+
+    struct Tools {
+        std::string pulseaudio, xvfb, xdotool, parec;
+    } m_tools;
+
+    fs::path m_root, m_run, m_work, m_logs;
+    std::string m_display;
+    std::string m_window;  // xdotool's id of the main window
+    bool m_pulseReady = false;
+    int m_runs = 0;
+    Child m_pulse, m_xvfb, m_parec, m_sylmor;
+};
+
+// Three generators at frequencies whose loops share no short period, so the
+// stream does not repeat within the rendered ten seconds and a heard stretch
+// has one place in it.
+sylmor::ProgrammeRecord ThreeGenerators(double shift)
+{
+    sylmor::ToneState state;
+    state.ApplyBuiltInDefaults();
+    const double freq[3] = {173.3, 231.7, 389.1};
+    const double diff[3] = {7.3, 11.9, 4.7};
+    const std::uint16_t volume[3] = {60, 45, 70};
+    const std::int8_t side[3] = {1, -1, 1};
+    for (int g = 0; g < 3; ++g) {
+        state.m_genOn[g] = 1;
+        state.m_freq[g] = freq[g] + shift;
+        state.m_diff[g] = diff[g];
+        state.m_volume[g] = volume[g];
+        state.m_side[g] = side[g];
+    }
+    state.m_duration = 10;
+    return sylmor::CaptureProgramme(state);
+}
+
+TEST_F(PlayTest, EnterPlaysWhatTheRendererWritesAndEscCloses)
+{
+    ASSERT_EQ(sylmor::WriteProgramme((m_work / "default.syl").string(), ThreeGenerators(0.0)),
+              sylmor::FileStatus::Ok)
+        << "writing default.syl";
+    StartProgramAndRecording({SYLMOR_EXE}, "^Sylmor 1\\.0$");
+    if (HasFailure())
+        return;
+    PlayThenClose(4s);
+    if (HasFailure())
+        return;
 
     if (std::string e =
             Run({SYLMOR_RENDER_EXE, "default.syl", "rendered.wav", "--seconds", "10"}, 30s);
@@ -580,62 +677,46 @@ TEST_F(PlayTest, EnterPlaysWhatTheRendererWritesAndEscCloses)
     Frames rendered;
     if (std::string e = ReadWave(m_work / "rendered.wav", rendered); !e.empty())
         FAIL() << "reading rendered.wav: " << e;
+    ExpectHeardIn(rendered, "the rendered stream");
+}
 
-    const Frames recorded = ReadFrames(rec);
-    const auto first =
-        std::find_if(recorded.begin(), recorded.end(), [](std::uint32_t f) { return f != 0; });
-    const auto last =
-        std::find_if(recorded.rbegin(), recorded.rend(), [](std::uint32_t f) { return f != 0; });
-    ASSERT_NE(first, recorded.end()) << "comparing: the recording is all silence";
-    const Frames heard(first, last.base());
-    const std::size_t heardAt = static_cast<std::size_t>(first - recorded.begin());
-    ASSERT_GE(heard.size(), 3u * kRate)
-        << "comparing: only " << Seconds(heard.size()) << " of sound were recorded, from "
-        << Seconds(heardAt) << " on";
+// A sequence named on the command line: PLAY sends its stream, step and glide
+// alike, as the core makes it without a device.
+TEST_F(PlayTest, ASequenceNamedAtStartPlaysItsStreamAcrossAStep)
+{
+    const fs::path a = m_work / "a.syl", b = m_work / "b.syl";
+    ASSERT_EQ(sylmor::WriteProgramme(a.string(), ThreeGenerators(0.0)), sylmor::FileStatus::Ok);
+    ASSERT_EQ(sylmor::WriteProgramme(b.string(), ThreeGenerators(41.0)), sylmor::FileStatus::Ok);
+    std::ofstream(m_work / "s.sylseq") << "0:02 a.syl\n0:04 a.syl -> b.syl\n0:04 b.syl\n";
+    constexpr std::size_t kStepAt = 2 * kRate;
 
-    constexpr std::size_t kProbe = kRate / 10;
-    const std::vector<std::size_t> places = FindAll(rendered, heard.data(), kProbe);
-    ASSERT_FALSE(places.empty()) << "comparing: the first " << Seconds(kProbe) << " of the "
-                                 << Seconds(heard.size())
-                                 << " heard are nowhere in the rendered stream";
-    const std::size_t offset = places.front();
-    ASSERT_LE(offset + heard.size(), rendered.size())
-        << "comparing: the heard sound runs past the " << Seconds(rendered.size()) << " rendered";
-
-    std::size_t differing = 0, firstDiff = heard.size();
-    for (std::size_t i = 0; i < heard.size(); ++i)
-        if (heard[i] != rendered[offset + i]) {
-            ++differing;
-            firstDiff = std::min(firstDiff, i);
+    Frames expected;
+    {
+        sylmor::Sequence sequence;
+        sylmor::SequenceError error;
+        ASSERT_TRUE(sylmor::LoadSequence((m_work / "s.sylseq").string(), sequence, error))
+            << error.Text();
+        sylmor::ToneEngine engine;
+        sylmor::SequenceStream stream(engine, sequence);
+        ASSERT_TRUE(stream.Start());
+        while (const std::int16_t* block = stream.Next()) {
+            const std::size_t at = expected.size();
+            expected.resize(at + static_cast<std::size_t>(stream.Frames()));
+            std::memcpy(expected.data() + at, block, static_cast<std::size_t>(stream.Frames()) * 4);
         }
-    if (differing != 0) {
-        // Where the stream goes on after the first fault tells a gap or a
-        // repeat from wrong samples.
-        std::string after = "the stream is not found again right after it";
-        if (firstDiff + kProbe <= heard.size()) {
-            const auto again = FindAll(rendered, heard.data() + firstDiff, kProbe);
-            if (!again.empty()) {
-                const long jump =
-                    static_cast<long>(again.front()) - static_cast<long>(offset + firstDiff);
-                after = "from there on it continues at rendered frame " +
-                        std::to_string(again.front()) + " (" +
-                        (jump >= 0 ? "skipping " : "going back ") +
-                        std::to_string(std::labs(jump)) + " frames)";
-            }
-        }
-        ADD_FAILURE() << "comparing: " << differing << " of " << heard.size()
-                      << " heard frames differ from the rendered stream at offset " << offset
-                      << "; the first at heard frame " << firstDiff << " (" << Seconds(firstDiff)
-                      << " in); " << after;
     }
-    const bool fromFirstSample =
-        std::all_of(rendered.begin(), rendered.begin() + static_cast<std::ptrdiff_t>(offset),
-                    [](std::uint32_t f) { return f == 0; });
-    std::cout << "Heard " << Seconds(heard.size()) << " of sound: rendered frames " << offset
-              << " to " << offset + heard.size() << " (from " << Seconds(offset)
-              << (fromFirstSample && offset > 0 ? "; only silence before it" : "") << "), "
-              << differing << " frames differ"
-              << (places.size() > 1 ? " (the opening also stands at later places)" : "") << "\n";
+
+    StartProgramAndRecording({SYLMOR_EXE, "s.sylseq"}, "^Sylmor 1\\.0 – s\\.sylseq$");
+    if (HasFailure())
+        return;
+    PlayThenClose(4s);
+    if (HasFailure())
+        return;
+    const auto [offset, length] = ExpectHeardIn(expected, "the sequence's stream");
+    if (length != 0) {
+        EXPECT_LT(offset, kStepAt) << "the recording begins after the step";
+        EXPECT_GT(offset + length, kStepAt + kRate / 2) << "the recording ends before the step";
+    }
 }
 
 }  // namespace

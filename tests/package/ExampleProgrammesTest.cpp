@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The example programmes the packages install: one for each brainwave band,
 // each loading as the window loads a programme, with its beat inside its
-// band and every value where the window shows it as stored.
+// band and every value where the window shows it as stored; and the example
+// sequences made from them, each reading with the program's reader and doing
+// what its name says.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "files/ProgrammeFile.h"
+#include "sequence/SequenceFile.h"
 #include "state/ToneState.h"
 
 namespace sylmor::test {
@@ -27,15 +31,35 @@ const std::map<std::string, Band> kBands = {
     {"beta", {13.0, 30.0}}, {"gamma", {30.0, 100.0}},
 };
 
-TEST(ExampleProgrammes, OneForEachBand)
+std::string BandOf(double beat)
+{
+    for (const auto& [name, band] : kBands)
+        if (beat >= band.from && beat < band.to)
+            return name;
+    return "none";
+}
+
+// The names of the folder's files with this extension.
+std::set<std::string> Examples(const std::string& extension)
 {
     std::set<std::string> found;
     for (const auto& entry : fs::directory_iterator(SYLMOR_EXAMPLES_DIR))
-        found.insert(entry.path().filename().string());
-    std::set<std::string> expected;
+        if (entry.path().extension() == extension)
+            found.insert(entry.path().stem().string());
+    return found;
+}
+
+TEST(ExampleProgrammes, OneForEachBandAndThreeSequences)
+{
+    std::set<std::string> bands;
     for (const auto& [name, band] : kBands)
-        expected.insert(name + ".syl");
-    EXPECT_EQ(found, expected);
+        bands.insert(name);
+    EXPECT_EQ(Examples(".syl"), bands);
+    EXPECT_EQ(Examples(".sylseq"), (std::set<std::string>{"wyciszenie", "skupienie", "drzemka"}));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(SYLMOR_EXAMPLES_DIR))
+        ++files;
+    EXPECT_EQ(files, bands.size() + 3) << "a file of another kind";
 }
 
 class ExampleProgramme : public testing::TestWithParam<std::string> {};
@@ -88,6 +112,62 @@ TEST_P(ExampleProgramme, LoadsWithItsBeatInItsBand)
 INSTANTIATE_TEST_SUITE_P(Bands, ExampleProgramme,
                          testing::Values("delta", "theta", "alpha", "beta", "gamma"),
                          [](const auto& info) { return info.param; });
+
+struct Promise {
+    const char* name;
+    int minMinutes, maxMinutes;
+    const char* starts;          // the band of the beat where it starts
+    const char* ends;            // and where it ends
+    const char* mostly;          // held for more than half the time; null: none
+    bool fallsAllAlong = false;  // the beat never rises
+    friend void PrintTo(const Promise& p, std::ostream* os) { *os << p.name; }
+};
+
+class ExampleSequence : public testing::TestWithParam<Promise> {};
+
+TEST_P(ExampleSequence, ReadsAndDoesWhatItsNameSays)
+{
+    const Promise& promise = GetParam();
+    const fs::path path = fs::path(SYLMOR_EXAMPLES_DIR) / (std::string(promise.name) + ".sylseq");
+    Sequence sequence;
+    SequenceError error;
+    ASSERT_TRUE(LoadSequence(path.string(), sequence, error)) << error.Text();
+    const std::int64_t seconds = sequence.TotalFrames() / kSampleRate;
+    EXPECT_GE(seconds, promise.minMinutes * 60);
+    EXPECT_LE(seconds, promise.maxMinutes * 60);
+
+    // The beat at every step's start and end, in order; generator 1 alone
+    // plays, as in the programmes above.
+    std::vector<double> beats;
+    std::int64_t held = 0;
+    for (const SequenceStep& step : sequence.steps) {
+        for (const ProgrammeRecord* p : {&step.from, &step.to}) {
+            if (p == &step.to && !step.glide)
+                break;
+            EXPECT_NE(p->genOn[0], 0);
+            beats.push_back(p->diff[0]);
+        }
+        if (!step.glide && promise.mostly && BandOf(step.from.diff[0]) == promise.mostly)
+            held += step.frames;
+    }
+    ASSERT_FALSE(beats.empty());
+    EXPECT_EQ(BandOf(beats.front()), promise.starts);
+    EXPECT_EQ(BandOf(beats.back()), promise.ends);
+    if (promise.mostly) {
+        EXPECT_GT(2 * held, sequence.TotalFrames());
+    }
+    if (promise.fallsAllAlong) {
+        for (std::size_t i = 1; i < beats.size(); ++i)
+            EXPECT_LE(beats[i], beats[i - 1]) << "at " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleSequence,
+                         testing::Values(Promise{"wyciszenie", 25, 35, "alpha", "delta", nullptr,
+                                                 true},
+                                         Promise{"skupienie", 10, 20, "alpha", "alpha", "beta"},
+                                         Promise{"drzemka", 15, 30, "alpha", "beta", "theta"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sylmor::test

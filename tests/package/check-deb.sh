@@ -85,7 +85,9 @@ typeof() {
 }
 programme=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$mime/packages/$id.xml" | head -1)
 ranges=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$mime/packages/$id.xml" | sed -n 2p)
-[ "$types" = "$programme;$ranges;" ] || fail "desktop MimeType=$types, the package defines $programme and $ranges"
+sequence=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$mime/packages/$id.xml" | sed -n 3p)
+[ "$types" = "$programme;$ranges;$sequence;" ] ||
+    fail "desktop MimeType=$types, the package defines $programme, $ranges and $sequence"
 files=$root/files
 mkdir -p "$files" "$root/home"
 example=$(ls "$share/sylmor/programmes/"*.syl | head -1)
@@ -97,6 +99,7 @@ head -c 300 /dev/zero >"$files/zeros.syl"             # known by its name alone
 printf 'Sylmor2\0%0292d' 0 >"$files/other"            # a near miss
 printf '<?xml version="1.0"?>\n<grammar xmlns="http://relaxng.org/ns/structure/1.0"/>\n' \
     >"$files/schema.rng"                              # the other kind of *.rng
+cp "$share/sylmor/programmes/wyciszenie.sylseq" "$files/"  # a sequence, known by its name
 while read -r name expected; do
     got=$(typeof "$files/$name")
     if [ "$expected" = "!$programme" ]; then
@@ -111,8 +114,9 @@ limits.rng $ranges
 zeros.syl $programme
 other !$programme
 schema.rng application/xml
+wyciszenie.sylseq $sequence
 EOF_FILES
-pass "file types: $programme, $ranges"
+pass "file types: $programme, $ranges, $sequence"
 
 # --- icons ----------------------------------------------------------------------
 for size in 16 32 48 64 128 256; do
@@ -147,7 +151,8 @@ for page in sylmor sylmor-render; do
     # The examples' folder it names is the one the package fills.
     grep -q "/usr/share/sylmor/programmes/" <<<"$text" || fail "$page(1) does not name /usr/share/sylmor/programmes"
 done
-[ "$(ls "$share/sylmor/programmes/" | wc -l)" = 5 ] || fail "not five example programmes"
+[ "$(ls "$share/sylmor/programmes/"*.syl | wc -l)" = 5 ] || fail "not five example programmes"
+[ "$(ls "$share/sylmor/programmes/"*.sylseq | wc -l)" = 3 ] || fail "not three example sequences"
 pass "manual pages"
 
 # --- documentation --------------------------------------------------------------
