@@ -2,10 +2,10 @@
 #include <QApplication>
 
 #include "platform/detail/Backend.h"
+#include "platform/qt/PulseWaveOut.h"
 #include "platform/qt/QtDialog.h"
 #include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtServices.h"
-#include "platform/qt/QtWaveOut.h"
 
 namespace sylmor::platform::detail {
 
@@ -23,7 +23,7 @@ Services BackendServices()
     static qt::BeepService beep;
     static qt::TimerService timers;
     static qt::FileDialogService fileDialog;
-    static qt::WaveOutService waveOut;
+    static qt::PulseWaveOutService waveOut;
     return {&messageBox, &beep, &timers, &fileDialog, &waveOut};
 }
 
