@@ -19,20 +19,20 @@ namespace sylmor::platform::qt {
 namespace {
 
 // The stream's buffer in the server holds about a second, so two queued
-// half-second blocks both go there at once. The server's device reads at
-// most kReadAheadUsec ahead of what is heard; what lies beyond that when a
-// block is reported done is the time the program may stall without a gap.
-// A longer read-ahead wakes the server less often and leaves less of it.
+// half-second blocks both go there at once. The server's device reads up to
+// kReadAheadUsec ahead of what is heard: when a half-second block is reported
+// done, the program may stall for half a second less that without a gap
+// (0.4 s is the aim). A longer read-ahead wakes the server less often.
 constexpr pa_usec_t kBufferUsec = 1100000;
-constexpr pa_usec_t kReadAheadUsec = 80000;
+constexpr pa_usec_t kReadAheadUsec = 95000;
 // A server that takes a connection but does not answer.
 constexpr pa_usec_t kConnectTimeoutUsec = 2000000;
 // Queued sound that is not heard to move on for this long means the server or
 // its device has stopped.
 constexpr pa_usec_t kStallUsec = 1500000;
-// A block's end is asked for this long after it should have been heard, and
-// an unanswered question again after kRetryUsec.
-constexpr pa_usec_t kCheckSlackUsec = 2000;
+// A block's end is looked for this long after it should have been heard, and
+// an unanswered question to the server asked again after kRetryUsec.
+constexpr pa_usec_t kCheckSlackUsec = 500;
 constexpr pa_usec_t kRetryUsec = 250000;
 
 class LoopLock {
@@ -99,6 +99,8 @@ private:
     void Send();
     void Check(const pa_timing_info& timing);
     void Ask();
+    void Finish(std::int64_t position);
+    void ScheduleFrom(std::int64_t position);
     void Schedule(pa_usec_t delay);
     void MarkLost();
     void Wake();
@@ -131,9 +133,13 @@ private:
     // in part.
     detail::FixedQueue<std::int64_t, detail::WaveBlockQueue::kCapacity> m_ends;
     std::size_t m_sentOfNext = 0;
-    std::int64_t m_sent = 0;   // bytes on the current stream
-    std::int64_t m_heard = 0;  // where the listener is on it, once known
+    std::int64_t m_sent = 0;  // bytes on the current stream
+    // Where the listener is on it, as the server last said, and when; the
+    // position goes on from there at the stream's rate while it plays.
+    std::int64_t m_heard = 0;
+    pa_usec_t m_heardAt = 0;
     bool m_positionKnown = false;
+    bool m_playing = false;
     pa_usec_t m_lastMove = 0;  // when m_heard last grew, or sound was first pending
     bool m_asking = false;     // a timing question is unanswered
     bool m_connecting = false;
@@ -212,7 +218,7 @@ bool PulseWaveOutService::Device::NewStream()
     attr.prebuf = static_cast<std::uint32_t>(pa_frame_size(&m_spec));  // play what there is
     attr.fragsize = static_cast<std::uint32_t>(-1);
     m_sent = m_heard = 0;
-    m_positionKnown = false;
+    m_positionKnown = m_playing = false;
     m_sentOfNext = 0;
     m_ends.Clear();
     m_asking = false;
@@ -281,6 +287,7 @@ void PulseWaveOutService::Device::Send()
     if (m_lost || !m_stream || pa_stream_get_state(m_stream) != PA_STREAM_READY)
         return;
     std::size_t room = pa_stream_writable_size(m_stream);
+    bool wrote = false;
     for (std::size_t next = m_heardBlocks + m_ends.Size(); next < m_queue.Size() && room > 0;) {
         const WAVEHDR* header = m_queue.At(next);
         const std::size_t left = header->dwBufferLength - m_sentOfNext;
@@ -297,22 +304,19 @@ void PulseWaveOutService::Device::Send()
             m_sentOfNext += n;
             m_sent += static_cast<std::int64_t>(n);
             room -= n;
+            wrote = true;
         }
         if (m_sentOfNext == header->dwBufferLength) {
-            if (m_ends.Empty()) {
+            if (m_ends.Empty())
                 m_lastMove = pa_rtclock_now();
-                if (!m_asking)
-                    Schedule(m_positionKnown
-                                 ? pa_bytes_to_usec(static_cast<std::uint64_t>(m_sent - m_heard),
-                                                    &m_spec) +
-                                       kCheckSlackUsec
-                                 : 0);
-            }
             m_ends.PushBack(m_sent);  // room for every block the queue holds
             m_sentOfNext = 0;
             ++next;
         }
     }
+    // The question goes with the data, so the server wakes once for both.
+    if (wrote)
+        Ask();
 }
 
 void PulseWaveOutService::Device::Schedule(pa_usec_t delay)
@@ -341,28 +345,41 @@ void PulseWaveOutService::Device::Check(const pa_timing_info& timing)
     const pa_usec_t now = pa_rtclock_now();
     if (!m_positionKnown || position > m_heard) {
         m_heard = position;
+        m_heardAt = now;
         m_positionKnown = true;
         m_lastMove = now;
     }
-    bool finished = false;
+    m_playing = timing.playing != 0;
     // Once the stream has run out, everything read is out of the device
     // within its latency; the device's clock alone would not say so.
-    while (!m_ends.Empty() &&
-           (m_ends.Front() <= m_heard || (!timing.playing && m_ends.Front() <= read))) {
-        m_ends.PopFront();
-        ++m_heardBlocks;
-        finished = true;
-    }
-    if (finished)
-        Wake();
+    Finish(m_playing ? m_heard : std::max(m_heard, read));
     if (m_ends.Empty())
         return;
     if (now - m_lastMove > kStallUsec) {
         MarkLost();
         return;
     }
-    const pa_usec_t due =
-        pa_bytes_to_usec(static_cast<std::uint64_t>(m_ends.Front() - m_heard), &m_spec);
+    ScheduleFrom(m_heard);
+}
+
+void PulseWaveOutService::Device::Finish(std::int64_t position)
+{
+    bool finished = false;
+    while (!m_ends.Empty() && m_ends.Front() <= position) {
+        m_ends.PopFront();
+        ++m_heardBlocks;
+        finished = true;
+    }
+    if (finished)
+        Wake();
+}
+
+void PulseWaveOutService::Device::ScheduleFrom(std::int64_t position)
+{
+    if (m_ends.Empty())
+        return;
+    const pa_usec_t due = pa_bytes_to_usec(
+        static_cast<std::uint64_t>(std::max<std::int64_t>(m_ends.Front() - position, 0)), &m_spec);
     Schedule(std::min(due + kCheckSlackUsec, kStallUsec / 2));
 }
 
@@ -409,6 +426,7 @@ void PulseWaveOutService::Device::OnUnderflow(pa_stream*, void* self)
 {
     // Everything sent has been read: the last of it is heard shortly.
     auto* d = static_cast<Device*>(self);
+    d->m_playing = false;
     d->Schedule(kCheckSlackUsec + kReadAheadUsec);
 }
 
@@ -444,7 +462,16 @@ void PulseWaveOutService::Device::OnTimer(pa_mainloop_api*, pa_time_event*, cons
             d->Schedule(kRetryUsec);
         return;
     }
-    d->Ask();
+    if (!d->m_playing || !d->m_positionKnown) {
+        d->Ask();
+        return;
+    }
+    // Between the server's reports the position runs on at the stream's rate;
+    // the next report comes with the next data.
+    const std::int64_t position = d->m_heard + static_cast<std::int64_t>(pa_usec_to_bytes(
+                                                   pa_rtclock_now() - d->m_heardAt, &d->m_spec));
+    d->Finish(position);
+    d->ScheduleFrom(position);
 }
 
 void PulseWaveOutService::Device::OnWake()
