@@ -14,7 +14,7 @@ esac
 packages=(
     build-essential cmake pkg-config
     libsndfile1-dev
-    qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins fonts-dejavu-core
+    qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libpulse-dev
 )
 if [ "$mode" = test ]; then
     packages+=(
