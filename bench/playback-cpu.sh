@@ -132,22 +132,25 @@ wait_for 5 sh -c 'pactl list short sink-inputs | grep -q .' || die "no stream re
 sleep "$settle"
 read -r program server_program <<<"$(measure "$pid" "$server" "$window")"
 
-# --- the slider storm: generator 1's volume slider gets the focus from a
-# click on its track (at its place in the 712 x 393 layout, scaled), then
-# Up and Down alternate every 2 ms.
+# --- the slider storm: generator 1's volume thumb (40, at its place in the
+# 611 x 363 layout of the standard font, scaled) is held and dragged 4 pixels
+# up and down every 2 ms, each move a few volume steps.
 eval "$(xdotool getwindowgeometry --shell "$win")"
-timeout 5 xdotool mousemove --window "$win" $((WIDTH * 131 / 712)) $((HEIGHT * 130 / 393)) click 1 ||
-    die "could not click the volume slider"
-keys=$((storm * 1000 / 2 / 2 + 1000))
-xdotool key --clearmodifiers --delay 2 --repeat "$keys" Up Down &
+moves=$(((storm + 2) * 1000 / 2))
+drag=(mousemove --window "$win" $((WIDTH * 113 / 611)) $((HEIGHT * 103 / 363)) mousedown 1 sleep 0.2)
+for _ in $(seq $((moves / 2))); do
+    drag+=(mousemove_relative -- 0 4 sleep 0.002 mousemove_relative -- 0 -4 sleep 0.002)
+done
+drag+=(mouseup 1)
+xdotool "${drag[@]}" &
 storm_pid=$!
 sleep 1
 read -r slider _ <<<"$(measure "$pid" "$server" "$storm")"
 kill "$storm_pid" 2>/dev/null || true
 wait "$storm_pid" 2>/dev/null || true
 pactl list short sink-inputs | grep -q . || die "the stream ended during the slider storm"
-# The presses xdotool managed to send in the window, two changes each.
-rate=$(awk -v k="$keys" -v s="$storm" 'BEGIN { printf "%d", 2 * (k - 1000) / s }')
+# Moves sent a second: xdotool's own pace, each one a change of the slider.
+rate=$(awk -v m="$moves" -v s="$storm" 'BEGIN { printf "%d", m / (s + 2.2) }')
 
 timeout 5 xdotool key --clearmodifiers Escape || true
 wait_for 10 sh -c "! kill -0 $pid" || die "the program did not close on Esc"
