@@ -142,6 +142,7 @@ private:
     bool m_playing = false;
     pa_usec_t m_lastMove = 0;  // when m_heard last grew, or sound was first pending
     bool m_asking = false;     // a timing question is unanswered
+    int m_unasked = 0;         // blocks sent since the last question
     bool m_connecting = false;
     bool m_timedOut = false;
     bool m_lost = false;
@@ -314,8 +315,9 @@ void PulseWaveOutService::Device::Send()
             ++next;
         }
     }
-    // The question goes with the data, so the server wakes once for both.
-    if (wrote)
+    // The question goes with the data, so the server wakes once for both;
+    // while the position runs on as reported, with every other block.
+    if (wrote && (++m_unasked >= 2 || !m_playing || !m_positionKnown))
         Ask();
 }
 
@@ -330,6 +332,7 @@ void PulseWaveOutService::Device::Ask()
         return;
     if (pa_operation* op = pa_stream_update_timing_info(m_stream, OnTiming, this)) {
         m_asking = true;
+        m_unasked = 0;
         pa_operation_unref(op);
     }
 }
