@@ -15,8 +15,8 @@ esac
 
 packages=(
     build-essential cmake pkg-config
-    libsndfile1-dev libsoxr-dev libflac-dev libxcb1-dev
-    qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core
+    libsndfile1-dev libsoxr-dev libflac-dev libxcb1-dev libpulse-dev
+    qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core
 )
 if [ "$mode" != run ]; then
     # The icons, and what cpack needs for the Debian package's dependencies.

@@ -81,6 +81,9 @@ LRESULT CToneDlg::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         OnDeviceOpened();
     else if (msg == MM_WOM_DONE && !m_stopping && m_playing)
         OnBlockDone();
+    else if (msg == MM_WOM_LOST && !m_stopping && m_playing &&
+             wParam == reinterpret_cast<WPARAM>(m_hWaveOut))
+        OnDeviceLost();
     return CDialog::DefWindowProc(msg, wParam, lParam);
 }
 
@@ -165,6 +168,13 @@ void CToneDlg::OnBlockDone()
         return;
     }
     m_nextHdr = m_nextHdr == 1 ? 2 : 1;
+}
+
+void CToneDlg::OnDeviceLost()
+{
+    // Stopped first, so that the window says "Nie gram." behind the message.
+    OnStop();
+    MessageBox("Utracono wyjście dźwięku.", "Info", MB_OK);
 }
 
 void CToneDlg::OnStop()

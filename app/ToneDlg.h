@@ -94,6 +94,7 @@ private:
     void OnStop();
     void OnDeviceOpened();
     void OnBlockDone();
+    void OnDeviceLost();
     void StopAfterTeardown();
     void StopCountdown();
     void ReleaseWaitingDevice();

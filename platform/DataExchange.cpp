@@ -22,6 +22,14 @@ detail::WindowPeer* Prepare(CDataExchange* pDX, int id)
     return control ? control->Peer() : nullptr;
 }
 
+// The window is written in full after every change, so a control whose text
+// is already right is left alone: no copy, no repaint.
+void Show(detail::WindowPeer* peer, const std::string& text)
+{
+    if (!peer->HasText(text))
+        peer->SetText(text);
+}
+
 }  // namespace
 
 void CDataExchange::Fail(const std::string& message)
@@ -67,7 +75,7 @@ void DDX_Text(CDataExchange* pDX, int id, std::string& value)
     if (pDX->m_bSaveAndValidate)
         value = peer->Text();
     else
-        peer->SetText(value);
+        Show(peer, value);
 }
 
 void DDX_Text(CDataExchange* pDX, int id, double& value)
@@ -76,7 +84,7 @@ void DDX_Text(CDataExchange* pDX, int id, double& value)
     if (!peer)
         return;
     if (!pDX->m_bSaveAndValidate) {
-        peer->SetText(FormatDouble(value));
+        Show(peer, FormatDouble(value));
         return;
     }
     if (!ParseDouble(peer->Text(), value))
@@ -89,7 +97,7 @@ void DDX_Text(CDataExchange* pDX, int id, UINT& value)
     if (!peer)
         return;
     if (!pDX->m_bSaveAndValidate) {
-        peer->SetText(FormatUInt(value));
+        Show(peer, FormatUInt(value));
         return;
     }
     if (!ParseUInt(peer->Text(), value))

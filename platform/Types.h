@@ -52,6 +52,9 @@ constexpr UINT WM_APP = 0x8000;  // the program's own messages start here
 constexpr UINT MM_WOM_OPEN = 0x3BB;
 constexpr UINT MM_WOM_CLOSE = 0x3BC;
 constexpr UINT MM_WOM_DONE = 0x3BD;
+// Not a system number: the framework's wave output reports with it that its
+// device has stopped working (sound server gone, device removed).
+constexpr UINT MM_WOM_LOST = 0x83BD;
 
 // Control notifications carried by WM_COMMAND.
 constexpr UINT BN_CLICKED = 0;

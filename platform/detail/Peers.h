@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/DialogTemplate.h"
 #include "platform/Resources.h"
@@ -30,6 +31,9 @@ public:
     virtual bool HasFocus() const = 0;
     virtual void SetText(const std::string& text) = 0;
     virtual std::string Text() const = 0;
+    // Whether the control's text is this one; a backend answers it without
+    // making a copy where it can.
+    virtual bool HasText(std::string_view text) const { return Text() == text; }
     // Dialogs only: queued behind earlier posts, delivered through the sink.
     virtual bool Post(UINT, WPARAM, LPARAM) { return false; }
 

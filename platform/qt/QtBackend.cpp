@@ -6,12 +6,12 @@
 
 #include "platform/WinApp.h"
 #include "platform/detail/Backend.h"
+#include "platform/qt/PulseWaveOut.h"
 #include "platform/qt/QtDialog.h"
 #include "platform/qt/QtDisplay.h"
 #include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtSupport.h"
-#include "platform/qt/QtWaveOut.h"
 
 namespace sylmor::platform::detail {
 
@@ -29,7 +29,7 @@ Services BackendServices()
     static qt::BeepService beep;
     static qt::TimerService timers;
     static qt::FileDialogService fileDialog;
-    static qt::WaveOutService waveOut;
+    static qt::PulseWaveOutService waveOut;
     static qt::ThreadService threads;
     Services services{&messageBox, &beep, &timers, &fileDialog, &waveOut};
     services.threads = &threads;

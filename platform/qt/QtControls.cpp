@@ -189,6 +189,20 @@ void ControlPeer::SetText(const std::string& text)
         label->setText(ToQString(text));
 }
 
+bool ControlPeer::HasText(std::string_view text) const
+{
+    const QUtf8StringView wanted(text.data(), static_cast<qsizetype>(text.size()));
+    if (auto* edit = qobject_cast<QLineEdit*>(m_widget))
+        return QAnyStringView::equal(edit->text(), wanted);
+    if (auto* button = qobject_cast<QAbstractButton*>(m_widget))
+        return QAnyStringView::equal(button->text(), wanted);
+    if (auto* group = qobject_cast<QGroupBox*>(m_widget))
+        return QAnyStringView::equal(group->title(), wanted);
+    if (auto* label = qobject_cast<QLabel*>(m_widget))
+        return QAnyStringView::equal(label->text(), wanted);
+    return text.empty();
+}
+
 std::string ControlPeer::Text() const
 {
     if (auto* edit = qobject_cast<QLineEdit*>(m_widget))
@@ -241,6 +255,7 @@ void EditPeer::ScrollCaret()
 
 void StaticPeer::SetText(const std::string& text)
 {
+    m_text = text;
     auto* label = qobject_cast<QLabel*>(m_widget);
     if (!label) {
         ControlPeer::SetText(text);

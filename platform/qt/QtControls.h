@@ -29,6 +29,7 @@ public:
     bool HasFocus() const override;
     void SetText(const std::string& text) override;
     std::string Text() const override;
+    bool HasText(std::string_view text) const override;
 
     QWidget* Widget() const { return m_widget; }
 
@@ -58,9 +59,12 @@ public:
         : ControlPeer(tmpl, widget), m_noPrefix((tmpl.style & ControlStyle::NoPrefix) != 0)
     {}
     void SetText(const std::string& text) override;
+    // Against the text as given: the label shows it without its mnemonics.
+    bool HasText(std::string_view text) const override { return m_text == text; }
 
 private:
     bool m_noPrefix;
+    std::string m_text;
 };
 
 class ProgressPeer : public ControlPeer {

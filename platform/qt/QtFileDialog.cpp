@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QMimeDatabase>
 
 #include "platform/Wnd.h"
 #include "platform/detail/ChosenFileName.h"
@@ -26,6 +28,28 @@ QString Filter(const OPENFILENAME& ofn)
     return description + " (" + pattern.replace(';', ' ') + ")";
 }
 
+// Qt's own provider asks the MIME database for every file's icon and type,
+// and the database reads a file whose name does not tell: in a folder of a
+// few thousand, the user-interface thread is held for a third of a second on
+// every opening. Icons by kind and types by name cost next to nothing.
+class QuickIconProvider : public QFileIconProvider {
+public:
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo& info) const override
+    {
+        return QFileIconProvider::icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return m_types.mimeTypeForName(QStringLiteral("inode/directory")).comment();
+        return m_types.mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+    }
+
+private:
+    QMimeDatabase m_types;
+};
+
 }  // namespace
 
 bool FileDialogService::Run(OPENFILENAME& ofn, bool save)
@@ -37,6 +61,8 @@ bool FileDialogService::Run(OPENFILENAME& ofn, bool save)
     }
     QFileDialog dialog(OwnerWindow(ofn.hwndOwner), ToQString(ofn.title), QString(), Filter(ofn));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    static QuickIconProvider icons;
+    dialog.setIconProvider(&icons);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(!save && (ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
                                                                 : QFileDialog::AnyFile);

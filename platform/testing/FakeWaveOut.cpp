@@ -109,4 +109,14 @@ bool FakeWaveOut::FinishBlock()
     return true;
 }
 
+bool FakeWaveOut::LoseDevice()
+{
+    Device* d = Current();
+    if (!d)
+        return false;
+    d->notify->PostMessage(MM_WOM_LOST, reinterpret_cast<WPARAM>(static_cast<WaveOutDevice*>(d)),
+                           0);
+    return true;
+}
+
 }  // namespace sylmor::platform::testing

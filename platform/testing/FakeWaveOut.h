@@ -1,6 +1,7 @@
 // Wave output's double. It keeps the device rules (open posts MM_WOM_OPEN,
 // queued blocks finish in order, reset hands them all back) but plays a
-// block only when the test says so. Any operation can be made to fail.
+// block only when the test says so. Any operation can be made to fail, and
+// the device can be lost.
 #pragma once
 
 #include <functional>
@@ -36,6 +37,9 @@ public:
     // Plays the oldest queued block: keeps a copy of its data, marks it done
     // and posts MM_WOM_DONE. False when nothing is queued.
     bool FinishBlock();
+    // The open device stops working: MM_WOM_LOST is posted, and its blocks
+    // stay queued until a reset hands them back. False without a device.
+    bool LoseDevice();
 
     // Returns the result an operation ("open", "prepare", "unprepare",
     // "write", "reset", "close") gives instead of running, given how many

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/detail/WaveBlockQueue.h"
 #include "platform/win32/Win32Support.h"
 
 namespace sylmor::platform::win32 {
@@ -190,9 +191,26 @@ static_assert(offsetof(::WAVEHDR, dwLoops) == offsetof(WAVEHDR, dwLoops));
 static_assert(offsetof(::WAVEHDR, lpNext) == offsetof(WAVEHDR, lpNext));
 static_assert(offsetof(::WAVEHDR, reserved) == offsetof(WAVEHDR, reserved));
 
+// A device that reports an error of its own (removed, its driver gone) is
+// lost: MM_WOM_LOST is posted once, and from then on the blocks written to it
+// are only kept, to be handed back by the reset as a device would.
 struct WaveOutService::Device : WaveOutDevice {
-    explicit Device(::HWAVEOUT handle) : handle(handle) {}
+    Device(::HWAVEOUT handle, CWnd* notify) : handle(handle), notify(notify) {}
     ::HWAVEOUT handle;
+    CWnd* notify;
+    bool lost = false;
+    detail::WaveBlockQueue kept;
+
+    bool Lose(::MMRESULT result)
+    {
+        if (!lost && result != MMSYSERR_NODRIVER && result != MMSYSERR_ERROR &&
+            result != MMSYSERR_BADDEVICEID)
+            return false;
+        if (!lost)
+            notify->PostMessage(MM_WOM_LOST, reinterpret_cast<WPARAM>(this), 0);
+        lost = true;
+        return true;
+    }
 };
 
 namespace {
@@ -244,7 +262,7 @@ MMRESULT WaveOutService::Open(HWAVEOUT* device, UINT deviceId, const WAVEFORMATE
                       static_cast<::DWORD>(flags));
     if (result != MMSYSERR_NOERROR)
         return result;
-    auto opened = std::make_unique<Device>(handle);
+    auto opened = std::make_unique<Device>(handle, notify);
     HWAVEOUT wrapped = opened.get();
     m_devices[wrapped] = std::move(opened);
     *device = wrapped;
@@ -254,25 +272,42 @@ MMRESULT WaveOutService::Open(HWAVEOUT* device, UINT deviceId, const WAVEFORMATE
 MMRESULT WaveOutService::Prepare(HWAVEOUT device, WAVEHDR* header, UINT size)
 {
     Device* d = Find(device);
-    return d ? ::waveOutPrepareHeader(d->handle, Native(header), size) : MMSYSERR_INVALHANDLE;
+    if (!d)
+        return MMSYSERR_INVALHANDLE;
+    const ::MMRESULT r =
+        d->lost ? MMSYSERR_NODRIVER : ::waveOutPrepareHeader(d->handle, Native(header), size);
+    return r != MMSYSERR_NOERROR && d->Lose(r) ? d->kept.Prepare(header, size) : r;
 }
 
 MMRESULT WaveOutService::Unprepare(HWAVEOUT device, WAVEHDR* header, UINT size)
 {
     Device* d = Find(device);
-    return d ? ::waveOutUnprepareHeader(d->handle, Native(header), size) : MMSYSERR_INVALHANDLE;
+    if (!d)
+        return MMSYSERR_INVALHANDLE;
+    const ::MMRESULT r = ::waveOutUnprepareHeader(d->handle, Native(header), size);
+    return r != MMSYSERR_NOERROR && d->Lose(r) ? d->kept.Unprepare(header, size) : r;
 }
 
 MMRESULT WaveOutService::Write(HWAVEOUT device, WAVEHDR* header, UINT size)
 {
     Device* d = Find(device);
-    return d ? ::waveOutWrite(d->handle, Native(header), size) : MMSYSERR_INVALHANDLE;
+    if (!d)
+        return MMSYSERR_INVALHANDLE;
+    const ::MMRESULT r =
+        d->lost ? MMSYSERR_NODRIVER : ::waveOutWrite(d->handle, Native(header), size);
+    return r != MMSYSERR_NOERROR && d->Lose(r) ? d->kept.Write(header, size) : r;
 }
 
 MMRESULT WaveOutService::Reset(HWAVEOUT device)
 {
     Device* d = Find(device);
-    return d ? ::waveOutReset(d->handle) : MMSYSERR_INVALHANDLE;
+    if (!d)
+        return MMSYSERR_INVALHANDLE;
+    const ::MMRESULT r = ::waveOutReset(d->handle);
+    for (WAVEHDR* header : d->kept.FinishAll())
+        d->notify->PostMessage(MM_WOM_DONE, reinterpret_cast<WPARAM>(device),
+                               reinterpret_cast<LPARAM>(header));
+    return r != MMSYSERR_NOERROR && d->Lose(r) ? MMSYSERR_NOERROR : r;
 }
 
 MMRESULT WaveOutService::Close(HWAVEOUT device)
@@ -280,9 +315,13 @@ MMRESULT WaveOutService::Close(HWAVEOUT device)
     Device* d = Find(device);
     if (!d)
         return MMSYSERR_INVALHANDLE;
+    if (!d->kept.Empty())
+        return WAVERR_STILLPLAYING;
     const ::MMRESULT result = ::waveOutClose(d->handle);
-    if (result == MMSYSERR_NOERROR)
+    if (result == MMSYSERR_NOERROR || d->Lose(result)) {
         m_devices.erase(device);
+        return MMSYSERR_NOERROR;
+    }
     return result;
 }
 

@@ -567,6 +567,51 @@ INSTANTIATE_TEST_SUITE_P(
                       DeviceFailureCase{"refill_write", "write", 3, true, {kWrite}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PlaybackTest, LostDeviceStopsAsStopDoesKeepsTheSettingsAndSaysSo)
+{
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        d.Type(Ids(2).freqEdit, "234,5");
+        d.Type(res::IDC_DURATION, "7");
+        d.Focus(Ids(0).diffEdit);
+        Play(d);
+        // A block done before the loss is still refilled; the loss then stops.
+        ASSERT_TRUE(fakes.waveOut.FinishBlock());
+        ASSERT_TRUE(fakes.waveOut.LoseDevice());
+        std::string statusUnderTheBox;
+        fakes.messageBox.whileOpen = [&](const auto&) {
+            statusUnderTheBox = d.Text(res::IDC_STATUS);
+        };
+        platform::testing::ProcessEvents();
+        EXPECT_EQ(statusUnderTheBox, "Nie gram.");
+        ExpectIdle(w, d);
+        EXPECT_EQ(d.Text(Ids(2).freqEdit), "234,5");
+        EXPECT_EQ(w.m_freq[2], 234.5);
+        EXPECT_EQ(d.Text(res::IDC_DURATION), "7");
+        const auto& calls = fakes.waveOut.calls;
+        EXPECT_EQ(std::vector<std::string>(calls.end() - 4, calls.end()),
+                  (std::vector<std::string>{"reset", "unprepare", "unprepare", "close"}));
+
+        Play(d);
+        EXPECT_EQ(w.m_playing, 1) << "PLAY works again on a new device";
+        EXPECT_EQ(d.Text(res::IDC_REMAINING), "07:00");
+    });
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Utracono wyjście dźwięku. | Info"});
+}
+
+TEST_F(PlaybackTest, LossOfADeviceNoLongerPlayingIsIgnored)
+{
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        Play(d);
+        ASSERT_TRUE(fakes.waveOut.LoseDevice());
+        // Stopped, and playing again, before the loss is delivered.
+        w.SendMessage(WM_COMMAND, MAKEWPARAM(res::IDC_STOP, BN_CLICKED), 0);
+        w.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        platform::testing::ProcessEvents();
+        EXPECT_EQ(w.m_playing, 1);
+    });
+    EXPECT_TRUE(fakes.messageBox.calls.empty()) << ::testing::PrintToString(Texts());
+}
+
 TEST_F(PlaybackTest, StopReportsEachFailingStepAndStillEndsIdle)
 {
     fakes.waveOut.script = [](const std::string& op, int) {

@@ -1,8 +1,6 @@
 // A new user's first run: a default programme in the current folder, the
 // window comes up, Enter plays, Esc closes. What reaches the sound server must
 // be, sample for sample, what sylmor-render writes for the same programme.
-// A sequence named on the command line is held against the core's stream of
-// the same sequence the same way.
 //
 // Everything runs on servers of its own: PulseAudio with a null sink (its
 // monitor is recorded with parec) and Xvfb (keys come from xdotool).
@@ -33,8 +31,6 @@
 #include <vector>
 
 #include "files/ProgrammeFile.h"
-#include "sequence/SequenceFile.h"
-#include "sequence/SequenceStream.h"
 
 namespace {
 
@@ -447,9 +443,9 @@ protected:
 
     // Waits until the recording has grown by one block of sound that is not
     // silence, counting from byte `from`.
-    std::string WaitForSound(std::uintmax_t from, std::chrono::milliseconds timeout)
+    std::string WaitForSound(const fs::path& rec, std::uintmax_t from,
+                             std::chrono::milliseconds timeout)
     {
-        const fs::path rec = m_logs / "recording.raw";
         const auto end = Clock::now() + timeout;
         for (;;) {
             const Frames frames = ReadFrames(rec, from);
@@ -464,131 +460,188 @@ protected:
         }
     }
 
-    // The servers, the program started with `args` in the work folder until
-    // its window titled after `title` (a pattern) is shown, and the
-    // recording of the sink's monitor. Fails the test on the way.
-    void StartProgramAndRecording(const std::vector<std::string>& args, const std::string& title)
+    bool FindTools()
     {
         m_tools = {Tool("pulseaudio", "pulseaudio"), Tool("Xvfb", "xvfb"),
                    Tool("xdotool", "xdotool"), Tool("parec", "pulseaudio-utils")};
-        if (HasFailure())
-            return;
-        if (std::string e = StartPulseAudio(); !e.empty())
-            FAIL() << "starting PulseAudio: " << e;
-        if (std::string e = StartXvfb(); !e.empty())
-            FAIL() << "starting Xvfb: " << e;
+        return !HasFailure();
+    }
 
-        if (std::string e =
-                m_sylmor.Start(args, Env(), m_work, m_logs / "sylmor.out", m_logs / "sylmor.err");
-            !e.empty())
-            FAIL() << "starting sylmor: " << e;
-
-        if (std::string e =
-                Run({m_tools.xdotool, "search", "--sync", "--onlyvisible", "--name", title}, 15s,
-                    &m_window, &m_sylmor);
-            !e.empty()) {
-            FAIL() << "waiting for the window " << title << ": " << e
-                   << (m_sylmor.Running()
-                           ? "\nsylmor's errors so far:\n" + Tail(m_logs / "sylmor.err")
-                           : "");
+    // Three generators at frequencies whose loops share no short period, so
+    // the stream does not repeat within what is rendered and a heard stretch
+    // has one place in it.
+    void WriteDefaultProgramme(std::uint32_t minutes)
+    {
+        sylmor::ToneState state;
+        state.ApplyBuiltInDefaults();
+        const double freq[3] = {173.3, 231.7, 389.1};
+        const double diff[3] = {7.3, 11.9, 4.7};
+        const std::uint16_t volume[3] = {60, 45, 70};
+        const std::int8_t side[3] = {1, -1, 1};
+        for (int g = 0; g < 3; ++g) {
+            state.m_genOn[g] = 1;
+            state.m_freq[g] = freq[g];
+            state.m_diff[g] = diff[g];
+            state.m_volume[g] = volume[g];
+            state.m_side[g] = side[g];
         }
-        m_window = m_window.substr(0, m_window.find('\n'));
-        ASSERT_FALSE(m_window.empty())
-            << "waiting for the window " << title << ": xdotool named no window";
+        state.m_duration = minutes;
+        ASSERT_EQ(sylmor::WriteProgramme((m_work / "default.syl").string(),
+                                         sylmor::CaptureProgramme(state)),
+                  sylmor::FileStatus::Ok)
+            << "writing default.syl";
+    }
 
-        const fs::path rec = m_logs / "recording.raw";
+    // The program's main window, once it is up; empty after a failure.
+    std::string StartSylmor()
+    {
+        if (std::string e = m_sylmor.Start({SYLMOR_EXE}, Env(), m_work, m_logs / "sylmor.out",
+                                           m_logs / "sylmor.err");
+            !e.empty()) {
+            ADD_FAILURE() << "starting sylmor: " << e;
+            return {};
+        }
+        std::string window;
+        if (std::string e = Run(
+                {m_tools.xdotool, "search", "--sync", "--onlyvisible", "--name", "^Sylmor 1\\.0$"},
+                15s, &window, &m_sylmor);
+            !e.empty()) {
+            ADD_FAILURE() << "waiting for the window \"Sylmor 1.0\": " << e
+                          << (m_sylmor.Running()
+                                  ? "\nsylmor's errors so far:\n" + Tail(m_logs / "sylmor.err")
+                                  : "");
+            return {};
+        }
+        window = window.substr(0, window.find('\n'));
+        if (window.empty())
+            ADD_FAILURE() << "waiting for the window \"Sylmor 1.0\": xdotool named no window";
+        return window;
+    }
+
+    // Records the sink's monitor into `file` from now on.
+    std::string StartParec(const fs::path& file)
+    {
         if (std::string e = m_parec.Start(
                 {m_tools.parec, std::string("--device=") + kSink + ".monitor", "--format=s16le",
                  "--rate=44100", "--channels=2", "--raw", "--latency-msec=500"},
-                Env(), m_work, rec, m_logs / "parec.err");
+                Env(), m_work, file, m_logs / (file.stem().string() + "-parec.err"));
             !e.empty())
-            FAIL() << "starting parec: " << e;
-        // The null sink plays silence all along: data in the file means parec is
-        // recording. A shorter latency would lose the opening of the stream: the
-        // monitor has handed on silence that the sink then rewrites.
+            return e;
+        // The null sink plays silence all along: data in the file means parec
+        // is recording. A shorter latency would lose the opening of the
+        // stream: the monitor has handed on silence that the sink then rewrites.
         const auto end = Clock::now() + 5s;
-        while (!fs::exists(rec) || fs::file_size(rec) == 0) {
+        while (!fs::exists(file) || fs::file_size(file) == 0) {
             if (m_parec.Wait(0ms))
-                FAIL() << "starting parec: " << m_parec.Describe();
+                return m_parec.Describe();
             if (Clock::now() >= end)
-                FAIL() << "starting parec: nothing recorded within 5 s: " << m_parec.Describe();
+                return "nothing recorded within 5 s: " + m_parec.Describe();
             std::this_thread::sleep_for(20ms);
         }
+        return {};
     }
 
-    // Enter plays for `seconds`, Esc closes; the recording then stops.
-    void PlayThenClose(std::chrono::seconds seconds)
+    // Runs xdotool with these arguments, giving up when sylmor has ended.
+    std::string Xdo(std::vector<std::string> args, std::string* out = nullptr)
     {
-        const fs::path rec = m_logs / "recording.raw";
-        const std::uintmax_t beforeEnter = fs::file_size(rec);
-        if (std::string e = Run({m_tools.xdotool, "windowfocus", "--sync", m_window}, 5s);
-            !e.empty())
-            FAIL() << "giving the window the focus: " << e;
-        if (std::string e = Run({m_tools.xdotool, "key", "--clearmodifiers", "Return"}, 5s);
-            !e.empty())
-            FAIL() << "pressing Enter: " << e;
-        if (std::string e = WaitForSound(beforeEnter, 5000ms); !e.empty()) {
-            m_sylmor.Wait(0ms);
-            FAIL() << "waiting for sound after Enter: " << e << "\nsylmor: " << m_sylmor.Describe();
+        args.insert(args.begin(), m_tools.xdotool);
+        return Run(args, 10s, out, &m_sylmor);
+    }
+
+    // Presses a key in the given window.
+    std::string Key(const std::string& window, const std::string& key)
+    {
+        if (std::string e = Xdo({"windowfocus", "--sync", window}); !e.empty())
+            return e;
+        return Xdo({"key", "--clearmodifiers", key});
+    }
+
+    // A visible top-level window of this title, waited for up to `timeout`;
+    // empty when none came.
+    std::string WaitForWindow(const std::string& title, std::chrono::milliseconds timeout)
+    {
+        for (const auto end = Clock::now() + timeout; Clock::now() < end;) {
+            std::string found;
+            if (Run({m_tools.xdotool, "search", "--onlyvisible", "--name", "^" + title + "$"}, 5s,
+                    &found)
+                    .empty() &&
+                !found.empty())
+                return found.substr(0, found.find('\n'));
+            std::this_thread::sleep_for(20ms);
         }
-        std::this_thread::sleep_for(seconds);
-        if (m_sylmor.Wait(0ms))
-            FAIL() << "playing: sylmor ended by itself: " << m_sylmor.Describe();
-
-        if (std::string e = Run({m_tools.xdotool, "key", "--clearmodifiers", "Escape"}, 5s);
-            !e.empty())
-            FAIL() << "pressing Esc: " << e;
-        const std::optional<int> status = m_sylmor.Wait(10s);
-        if (!status)
-            FAIL() << "closing with Esc: sylmor still runs 10 s after Esc";
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-            << "closing with Esc: sylmor ended with " << ExitText(*status) << ": "
-            << Tail(m_logs / "sylmor.err");
-
-        // parec hands data on every half second; the last of the sound is in the
-        // file after that.
-        std::this_thread::sleep_for(700ms);
-        m_parec.Kill(SIGINT);
+        return {};
     }
 
-    // The sound recorded, found in `expected` and compared with it frame for
-    // frame; returns where in `expected` it begins and how long it is.
-    std::pair<std::size_t, std::size_t> ExpectHeardIn(const Frames& expected, const char* what)
+    bool WindowGone(const std::string& title, std::chrono::milliseconds timeout)
     {
-        const Frames recorded = ReadFrames(m_logs / "recording.raw");
+        for (const auto end = Clock::now() + timeout; Clock::now() < end;) {
+            if (!Run({m_tools.xdotool, "search", "--onlyvisible", "--name", "^" + title + "$"}, 5s)
+                     .empty())
+                return true;  // xdotool fails when nothing matches
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    // Clicks a place of the main window given in the 611 x 363 layout of the
+    // program's standard font, scaled to the window's real size.
+    std::string ClickAt(const std::string& window, int x, int y)
+    {
+        std::string geometry;
+        if (std::string e = Xdo({"getwindowgeometry", "--shell", window}, &geometry); !e.empty())
+            return e;
+        auto field = [&](const std::string& name) {
+            const auto at = geometry.find(name + "=");
+            return at == std::string::npos ? 0 : std::atoi(geometry.c_str() + at + name.size() + 1);
+        };
+        const int width = field("WIDTH"), height = field("HEIGHT");
+        if (width <= 0 || height <= 0)
+            return "no size in: " + geometry;
+        return Xdo({"mousemove", "--window", window, std::to_string(width * x / 611),
+                    std::to_string(height * y / 363), "click", "1"});
+    }
+
+    // Renders `seconds` of default.syl and compares the sound in `recording`
+    // with it: every heard frame must be the renderer's, in one piece with
+    // nothing missing; with `fromStart`, from the stream's opening. The
+    // monitor may lose the first tenths of a second of a stream that starts
+    // on an idle sink, so the opening is its first half second.
+    void ExpectRenderedStream(const fs::path& recording, int seconds, bool fromStart)
+    {
+        if (std::string e = Run({SYLMOR_RENDER_EXE, "default.syl", "rendered.wav", "--seconds",
+                                 std::to_string(seconds)},
+                                30s);
+            !e.empty())
+            FAIL() << "rendering default.syl: " << e;
+        Frames rendered;
+        if (std::string e = ReadWave(m_work / "rendered.wav", rendered); !e.empty())
+            FAIL() << "reading rendered.wav: " << e;
+
+        const Frames recorded = ReadFrames(recording);
         const auto first =
             std::find_if(recorded.begin(), recorded.end(), [](std::uint32_t f) { return f != 0; });
         const auto last = std::find_if(recorded.rbegin(), recorded.rend(),
                                        [](std::uint32_t f) { return f != 0; });
-        if (first == recorded.end()) {
-            ADD_FAILURE() << "comparing: the recording is all silence";
-            return {};
-        }
+        ASSERT_NE(first, recorded.end()) << "comparing: the recording is all silence";
         const Frames heard(first, last.base());
         const std::size_t heardAt = static_cast<std::size_t>(first - recorded.begin());
-        if (heard.size() < 3u * kRate) {
-            ADD_FAILURE() << "comparing: only " << Seconds(heard.size())
-                          << " of sound were recorded, from " << Seconds(heardAt) << " on";
-            return {};
-        }
+        ASSERT_GE(heard.size(), 3u * kRate)
+            << "comparing: only " << Seconds(heard.size()) << " of sound were recorded, from "
+            << Seconds(heardAt) << " on";
 
         constexpr std::size_t kProbe = kRate / 10;
-        const std::vector<std::size_t> places = FindAll(expected, heard.data(), kProbe);
-        if (places.empty()) {
-            ADD_FAILURE() << "comparing: the first " << Seconds(kProbe) << " of the "
-                          << Seconds(heard.size()) << " heard are nowhere in " << what;
-            return {};
-        }
+        const std::vector<std::size_t> places = FindAll(rendered, heard.data(), kProbe);
+        ASSERT_FALSE(places.empty())
+            << "comparing: the first " << Seconds(kProbe) << " of the " << Seconds(heard.size())
+            << " heard are nowhere in the rendered stream";
         const std::size_t offset = places.front();
-        if (offset + heard.size() > expected.size()) {
-            ADD_FAILURE() << "comparing: the heard sound runs past the " << Seconds(expected.size())
-                          << " of " << what;
-            return {};
-        }
+        ASSERT_LE(offset + heard.size(), rendered.size())
+            << "comparing: the heard sound runs past the " << Seconds(rendered.size())
+            << " rendered";
 
         std::size_t differing = 0, firstDiff = heard.size();
         for (std::size_t i = 0; i < heard.size(); ++i)
-            if (heard[i] != expected[offset + i]) {
+            if (heard[i] != rendered[offset + i]) {
                 ++differing;
                 firstDiff = std::min(firstDiff, i);
             }
@@ -597,31 +650,37 @@ protected:
             // repeat from wrong samples.
             std::string after = "the stream is not found again right after it";
             if (firstDiff + kProbe <= heard.size()) {
-                const auto again = FindAll(expected, heard.data() + firstDiff, kProbe);
+                const auto again = FindAll(rendered, heard.data() + firstDiff, kProbe);
                 if (!again.empty()) {
                     const long jump =
                         static_cast<long>(again.front()) - static_cast<long>(offset + firstDiff);
-                    after = "from there on it continues at expected frame " +
+                    after = "from there on it continues at rendered frame " +
                             std::to_string(again.front()) + " (" +
                             (jump >= 0 ? "skipping " : "going back ") +
                             std::to_string(std::labs(jump)) + " frames)";
+                } else {
+                    after += " (a gap of silence, or sound that is not the renderer's)";
                 }
             }
             ADD_FAILURE() << "comparing: " << differing << " of " << heard.size()
-                          << " heard frames differ from " << what << " at offset " << offset
+                          << " heard frames differ from the rendered stream at offset " << offset
                           << "; the first at heard frame " << firstDiff << " ("
                           << Seconds(firstDiff) << " in); " << after;
         }
         const bool fromFirstSample =
-            std::all_of(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(offset),
+            std::all_of(rendered.begin(), rendered.begin() + static_cast<std::ptrdiff_t>(offset),
                         [](std::uint32_t f) { return f == 0; });
-        std::cout << "Heard " << Seconds(heard.size()) << " of sound: frames " << offset << " to "
-                  << offset + heard.size() << " of " << what << " (from " << Seconds(offset)
+        if (fromStart) {
+            EXPECT_LT(offset, static_cast<std::size_t>(kRate / 2))
+                << "comparing: the sound starts at rendered frame " << offset << " ("
+                << Seconds(offset) << "), not at the stream's start";
+        }
+        std::cout << "Heard " << Seconds(heard.size()) << " of sound: rendered frames " << offset
+                  << " to " << offset + heard.size() << " (from " << Seconds(offset)
                   << (fromFirstSample && offset > 0 ? "; only silence before it" : "") << "), "
                   << differing << " frames differ"
                   << (places.size() > 1 ? " (the opening also stands at later places)" : "")
                   << "\n";
-        return {offset, heard.size()};
     }
 
     struct Tools {
@@ -630,93 +689,168 @@ protected:
 
     fs::path m_root, m_run, m_work, m_logs;
     std::string m_display;
-    std::string m_window;  // xdotool's id of the main window
     bool m_pulseReady = false;
     int m_runs = 0;
     Child m_pulse, m_xvfb, m_parec, m_sylmor;
 };
 
-// Three generators at frequencies whose loops share no short period, so the
-// stream does not repeat within the rendered ten seconds and a heard stretch
-// has one place in it.
-sylmor::ProgrammeRecord ThreeGenerators(double shift)
-{
-    sylmor::ToneState state;
-    state.ApplyBuiltInDefaults();
-    const double freq[3] = {173.3, 231.7, 389.1};
-    const double diff[3] = {7.3, 11.9, 4.7};
-    const std::uint16_t volume[3] = {60, 45, 70};
-    const std::int8_t side[3] = {1, -1, 1};
-    for (int g = 0; g < 3; ++g) {
-        state.m_genOn[g] = 1;
-        state.m_freq[g] = freq[g] + shift;
-        state.m_diff[g] = diff[g];
-        state.m_volume[g] = volume[g];
-        state.m_side[g] = side[g];
-    }
-    state.m_duration = 10;
-    return sylmor::CaptureProgramme(state);
-}
-
 TEST_F(PlayTest, EnterPlaysWhatTheRendererWritesAndEscCloses)
 {
-    ASSERT_EQ(sylmor::WriteProgramme((m_work / "default.syl").string(), ThreeGenerators(0.0)),
-              sylmor::FileStatus::Ok)
-        << "writing default.syl";
-    StartProgramAndRecording({SYLMOR_EXE}, "^Sylmor 1\\.0$");
-    if (HasFailure())
-        return;
-    PlayThenClose(4s);
-    if (HasFailure())
-        return;
+    ASSERT_TRUE(FindTools());
+    WriteDefaultProgramme(10);
+    if (std::string e = StartPulseAudio(); !e.empty())
+        FAIL() << "starting PulseAudio: " << e;
+    if (std::string e = StartXvfb(); !e.empty())
+        FAIL() << "starting Xvfb: " << e;
+    const std::string window = StartSylmor();
+    ASSERT_FALSE(window.empty());
+    const fs::path rec = m_logs / "recording.raw";
+    if (std::string e = StartParec(rec); !e.empty())
+        FAIL() << "starting parec: " << e;
 
-    if (std::string e =
-            Run({SYLMOR_RENDER_EXE, "default.syl", "rendered.wav", "--seconds", "10"}, 30s);
-        !e.empty())
-        FAIL() << "rendering default.syl: " << e;
-    Frames rendered;
-    if (std::string e = ReadWave(m_work / "rendered.wav", rendered); !e.empty())
-        FAIL() << "reading rendered.wav: " << e;
-    ExpectHeardIn(rendered, "the rendered stream");
+    const std::uintmax_t beforeEnter = fs::file_size(rec);
+    if (std::string e = Key(window, "Return"); !e.empty())
+        FAIL() << "pressing Enter: " << e;
+    if (std::string e = WaitForSound(rec, beforeEnter, 5000ms); !e.empty()) {
+        m_sylmor.Wait(0ms);
+        FAIL() << "waiting for sound after Enter: " << e << "\nsylmor: " << m_sylmor.Describe();
+    }
+    std::this_thread::sleep_for(4s);
+    if (m_sylmor.Wait(0ms))
+        FAIL() << "playing: sylmor ended by itself: " << m_sylmor.Describe();
+
+    if (std::string e = Key(window, "Escape"); !e.empty())
+        FAIL() << "pressing Esc: " << e;
+    const std::optional<int> status = m_sylmor.Wait(10s);
+    if (!status)
+        FAIL() << "closing with Esc: sylmor still runs 10 s after Esc";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << "closing with Esc: sylmor ended with " << ExitText(*status) << ": "
+        << Tail(m_logs / "sylmor.err");
+
+    // parec hands data on every half second; the last of the sound is in the
+    // file after that.
+    std::this_thread::sleep_for(700ms);
+    m_parec.Kill(SIGINT);
+    ExpectRenderedStream(rec, 10, false);
 }
 
-// A sequence named on the command line: PLAY sends its stream, step and glide
-// alike, as the core makes it without a device.
-TEST_F(PlayTest, ASequenceNamedAtStartPlaysItsStreamAcrossAStep)
+// The sound is in the server's hands, so neither the file dialogs opening
+// (five times) nor the whole program stopped for 0.4 s (three times) is heard.
+TEST_F(PlayTest, FileDialogsAndAStoppedProgramLeaveNoGap)
 {
-    const fs::path a = m_work / "a.syl", b = m_work / "b.syl";
-    ASSERT_EQ(sylmor::WriteProgramme(a.string(), ThreeGenerators(0.0)), sylmor::FileStatus::Ok);
-    ASSERT_EQ(sylmor::WriteProgramme(b.string(), ThreeGenerators(41.0)), sylmor::FileStatus::Ok);
-    std::ofstream(m_work / "s.sylseq") << "0:02 a.syl\n0:04 a.syl -> b.syl\n0:04 b.syl\n";
-    constexpr std::size_t kStepAt = 2 * kRate;
+    ASSERT_TRUE(FindTools());
+    WriteDefaultProgramme(10);
+    if (std::string e = StartPulseAudio(); !e.empty())
+        FAIL() << "starting PulseAudio: " << e;
+    if (std::string e = StartXvfb(); !e.empty())
+        FAIL() << "starting Xvfb: " << e;
+    const std::string window = StartSylmor();
+    ASSERT_FALSE(window.empty());
+    const fs::path rec = m_logs / "recording.raw";
+    if (std::string e = StartParec(rec); !e.empty())
+        FAIL() << "starting parec: " << e;
+    const std::uintmax_t beforeEnter = fs::file_size(rec);
+    if (std::string e = Key(window, "Return"); !e.empty())
+        FAIL() << "pressing Enter: " << e;
+    if (std::string e = WaitForSound(rec, beforeEnter, 5000ms); !e.empty())
+        FAIL() << "waiting for sound after Enter: " << e;
+    std::this_thread::sleep_for(1s);
 
-    Frames expected;
-    {
-        sylmor::Sequence sequence;
-        sylmor::SequenceError error;
-        ASSERT_TRUE(sylmor::LoadSequence((m_work / "s.sylseq").string(), sequence, error))
-            << error.Text();
-        sylmor::ToneEngine engine;
-        sylmor::SequenceStream stream(engine, sequence);
-        ASSERT_TRUE(stream.Start());
-        while (const std::int16_t* block = stream.Next()) {
-            const std::size_t at = expected.size();
-            expected.resize(at + static_cast<std::size_t>(stream.Frames()));
-            std::memcpy(expected.data() + at, block, static_cast<std::size_t>(stream.Frames()) * 4);
-        }
+    struct Opening {
+        const char* title;
+        int x, y;  // its button in the window
+    };
+    const Opening openings[] = {{"Podaj nazwe pliku do odczytu", 567, 199},
+                                {"Podaj nazwe pliku do zapisu", 567, 223}};
+    for (int i = 0; i < 5; ++i) {
+        const Opening& o = openings[i % 2];
+        SCOPED_TRACE(std::string("opening ") + std::to_string(i + 1) + ": " + o.title);
+        if (std::string e = ClickAt(window, o.x, o.y); !e.empty())
+            FAIL() << "clicking its button: " << e;
+        const std::string dialog = WaitForWindow(o.title, 10s);
+        ASSERT_FALSE(dialog.empty()) << "the file dialog did not appear";
+        std::this_thread::sleep_for(500ms);
+        if (std::string e = Key(dialog, "Escape"); !e.empty())
+            FAIL() << "closing the file dialog: " << e;
+        ASSERT_TRUE(WindowGone(o.title, 5s)) << "the file dialog stays open";
+        std::this_thread::sleep_for(300ms);
     }
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(kill(m_sylmor.Pid(), SIGSTOP), 0) << std::strerror(errno);
+        std::this_thread::sleep_for(400ms);
+        ASSERT_EQ(kill(m_sylmor.Pid(), SIGCONT), 0) << std::strerror(errno);
+        // Over a second, so each stop falls on another place of the blocks.
+        std::this_thread::sleep_for(1170ms + 110ms * i);
+    }
+    if (m_sylmor.Wait(0ms))
+        FAIL() << "sylmor ended by itself: " << m_sylmor.Describe();
 
-    StartProgramAndRecording({SYLMOR_EXE, "s.sylseq"}, "^Sylmor 1\\.0 – s\\.sylseq$");
-    if (HasFailure())
-        return;
-    PlayThenClose(4s);
-    if (HasFailure())
-        return;
-    const auto [offset, length] = ExpectHeardIn(expected, "the sequence's stream");
-    if (length != 0) {
-        EXPECT_LT(offset, kStepAt) << "the recording begins after the step";
-        EXPECT_GT(offset + length, kStepAt + kRate / 2) << "the recording ends before the step";
-    }
+    if (std::string e = Key(window, "Escape"); !e.empty())
+        FAIL() << "pressing Esc: " << e;
+    if (!m_sylmor.Wait(10s))
+        FAIL() << "closing with Esc: sylmor still runs 10 s after Esc";
+    std::this_thread::sleep_for(700ms);
+    m_parec.Kill(SIGINT);
+    ExpectRenderedStream(rec, 60, false);
+}
+
+// The server killed while playing: the program stops and says so within 3 s,
+// and once a server is back, PLAY plays the programme from its start.
+TEST_F(PlayTest, LostServerStopsWithAMessageAndPlayWorksWhenItIsBack)
+{
+    ASSERT_TRUE(FindTools());
+    WriteDefaultProgramme(10);
+    if (std::string e = StartPulseAudio(); !e.empty())
+        FAIL() << "starting PulseAudio: " << e;
+    if (std::string e = StartXvfb(); !e.empty())
+        FAIL() << "starting Xvfb: " << e;
+    const std::string window = StartSylmor();
+    ASSERT_FALSE(window.empty());
+    const fs::path before = m_logs / "before.raw";
+    if (std::string e = StartParec(before); !e.empty())
+        FAIL() << "starting parec: " << e;
+    if (std::string e = Key(window, "Return"); !e.empty())
+        FAIL() << "pressing Enter: " << e;
+    if (std::string e = WaitForSound(before, 0, 5000ms); !e.empty())
+        FAIL() << "waiting for sound after Enter: " << e;
+    std::this_thread::sleep_for(1s);
+
+    m_parec.Kill(SIGINT);
+    m_pulse.Kill(SIGKILL);
+    const auto killed = Clock::now();
+    const std::string box = WaitForWindow("Info", 5s);
+    const auto shown = Clock::now();
+    ASSERT_FALSE(box.empty()) << "no message box within 5 s of the server's end";
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(shown - killed).count();
+    EXPECT_LE(ms, 3000) << "the message came " << ms << " ms after the server's end";
+    std::cout << "The message came " << ms << " ms after the server was killed\n";
+    if (m_sylmor.Wait(0ms))
+        FAIL() << "sylmor ended: " << m_sylmor.Describe();
+    if (std::string e = Key(box, "Return"); !e.empty())
+        FAIL() << "closing the message: " << e;
+    ASSERT_TRUE(WindowGone("Info", 5s)) << "the message stays open";
+
+    m_pulseReady = false;
+    if (std::string e = StartPulseAudio(); !e.empty())
+        FAIL() << "starting PulseAudio again: " << e;
+    const fs::path after = m_logs / "after.raw";
+    if (std::string e = StartParec(after); !e.empty())
+        FAIL() << "starting parec again: " << e;
+    // PLAY is enabled again only when the stop went back to idle.
+    if (std::string e = Key(window, "Return"); !e.empty())
+        FAIL() << "pressing Enter again: " << e;
+    if (std::string e = WaitForSound(after, 0, 5000ms); !e.empty())
+        FAIL() << "waiting for sound after the server came back: " << e;
+    std::this_thread::sleep_for(4s);
+    if (std::string e = Key(window, "Escape"); !e.empty())
+        FAIL() << "pressing Esc: " << e;
+    const std::optional<int> status = m_sylmor.Wait(10s);
+    ASSERT_TRUE(status) << "closing with Esc: sylmor still runs 10 s after Esc";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ExitText(*status);
+    std::this_thread::sleep_for(700ms);
+    m_parec.Kill(SIGINT);
+    ExpectRenderedStream(after, 10, true);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(basename "$deb")" = "sylmor_${version}_$(dpkg --print-architecture).deb" ] ||
     fail "file name: $(basename "$deb")"
 depends=$(field Depends)
-for dep in qt6-translations-l10n libqt6widgets6 libqt6multimedia6 libsndfile1; do
+for dep in qt6-translations-l10n libqt6widgets6 libpulse0 libsndfile1; do
     grep -qw -- "$dep" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
 pass "control: $(field Package) $(field Version); Depends: $depends"

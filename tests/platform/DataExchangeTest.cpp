@@ -178,6 +178,30 @@ TEST_F(DataExchange, TypedTextSurvivesALoadOnlyWhenNothingIsWritten)
     });
 }
 
+TEST_F(DataExchange, LoadLeavesControlsThatShowTheirValueAlreadyAsTheyAre)
+{
+    // The countdown writes the whole window every second: the box being
+    // edited keeps its selection, and a static follows only real changes.
+    Run([&](DialogDriver& d) {
+        value = 12.5;
+        status = "A&&B";
+        dialog.UpdateData(FALSE);
+        dialog.GotoDlgCtrl(dialog.GetDlgItem(10));  // selects the whole text
+        ASSERT_EQ(d.SelectedText(10), "12.5");
+        dialog.UpdateData(FALSE);
+        EXPECT_EQ(d.SelectedText(10), "12.5");
+        EXPECT_EQ(d.Text(40), "A&B");
+        status = "AB";
+        value = 7;
+        dialog.UpdateData(FALSE);
+        EXPECT_EQ(d.Text(40), "AB");
+        EXPECT_EQ(d.Text(10), "7");
+        status = "A&&B";
+        dialog.UpdateData(FALSE);
+        EXPECT_EQ(d.Text(40), "A&B");
+    });
+}
+
 // A box that reads the window when it is left, as the duration box does: a
 // refused entry is reported once and the focus goes back, with no second
 // report from the control that had taken the focus meanwhile.

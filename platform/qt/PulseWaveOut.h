@@ -1,5 +1,9 @@
-// Wave output over Qt Multimedia: blocks are pushed into an audio sink as it
-// has room, and reported done once the sink has played past their end.
+// Wave output on the sound server through libpulse. Each open device has a
+// connection and a stream of its own, served by a thread of libpulse's: the
+// server gets every queued block as soon as it is written, so what is queued
+// plays on whatever the user-interface thread is doing. A block is reported
+// done once the server has played it; a lost server or device is reported
+// as MM_WOM_LOST.
 #pragma once
 
 #include <map>
@@ -9,10 +13,10 @@
 
 namespace sylmor::platform::qt {
 
-class WaveOutService : public IWaveOutService {
+class PulseWaveOutService : public IWaveOutService {
 public:
-    WaveOutService();
-    ~WaveOutService() override;
+    PulseWaveOutService();
+    ~PulseWaveOutService() override;
     MMRESULT Open(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format, CWnd* notify,
                   std::uint32_t flags) override;
     MMRESULT Prepare(HWAVEOUT device, WAVEHDR* header, UINT size) override;
