@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "files/ProgrammeFile.h"
+#include "platform/files/StoredFiles.h"
 #include "render/Render.h"
 
 namespace sylmor {

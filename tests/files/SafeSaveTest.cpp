@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "FileTestSupport.h"
-#include "files/FileAccess.h"
 #include "files/FileStatus.h"
+#include "platform/files/StoredFiles.h"
 
 namespace sylmor::test {
 namespace {
@@ -134,8 +134,8 @@ TEST_F(SafeSave, PolishNamesWork)
     ExpectHoldsProgramme(s, DistinctProgramme());
     RangeRecord r;
     EXPECT_EQ(ReadRanges(ranges, r), FileStatus::Ok);
-    std::ifstream in;
-    EXPECT_TRUE(OpenForReading(programme, in));
+    fileio::InputFile in;
+    EXPECT_TRUE(in.Open(programme).Ok());
 }
 
 // The longest file name the folder takes.

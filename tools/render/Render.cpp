@@ -6,20 +6,17 @@
 #include "engine/BlockStream.h"
 #include "engine/ToneEngine.h"
 #include "files/ProgrammeFile.h"
+#include "platform/files/SafeFile.h"
 #include "render/Progress.h"
 #include "render/SoundFileSink.h"
 
 namespace sylmor::render {
-
-std::atomic<bool> g_interrupted{false};
 
 namespace {
 
 std::string DescribeLoadFailure(FileStatus status)
 {
     switch (status) {
-    case FileStatus::CannotOpen:
-        return "cannot open the file";
     case FileStatus::BadFile:
         return "not a Sylmor programme file (its magic does not match its length)";
     case FileStatus::ReadError:
@@ -44,9 +41,15 @@ int Render(const Arguments& args, std::FILE* err, bool showProgress)
     ToneEngine engine;
     engine.ApplyBuiltInDefaults();
     engine.m_duration = 30;
-    if (const FileStatus status = LoadProgrammeFile(args.programme, engine);
-        status != FileStatus::Ok)
-        return Fail(err, args.programme + ": " + DescribeLoadFailure(status));
+    {
+        fileio::InputFile in;
+        if (const fileio::FileResult opened = in.Open(args.programme); !opened.Ok())
+            return Fail(err, opened.message);
+        ProgrammeRecord record;
+        if (const FileStatus status = ReadProgramme(in.Stream(), record); status != FileStatus::Ok)
+            return Fail(err, args.programme + ": " + DescribeLoadFailure(status));
+        ApplyProgramme(record, engine);
+    }
 
     const std::int64_t total =
         args.frames ? *args.frames : std::int64_t{engine.m_duration} * 60 * kSampleRate;
@@ -61,16 +64,12 @@ int Render(const Arguments& args, std::FILE* err, bool showProgress)
 
     Progress progress(total, showProgress, err);
     for (std::int64_t done = 0; done < total;) {
-        if (g_interrupted) {
-            sink.Abort();
-            progress.Abandon();
-            std::fprintf(err, "sylmor-render: interrupted; no output written\n");
-            return 130;
-        }
         const std::int16_t* block = stream.Next();
         const std::int64_t count = std::min<std::int64_t>(kBlockFrames, total - done);
-        if (const auto error = sink.Write(block, count); !error.empty())
+        if (const auto error = sink.Write(block, count); !error.empty()) {
+            progress.Abandon();
             return Fail(err, error);
+        }
         done += count;
         progress.Update(done);
     }

@@ -4,12 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <system_error>
+#include <cstdio>
 
-#include "files/FileAccess.h"
 #include "state/ToneState.h"
-
-namespace fs = std::filesystem;
 
 namespace sylmor::render {
 
@@ -29,11 +26,38 @@ bool HasFourGigabyteLimit(int major)
            major == SF_FORMAT_AU;
 }
 
+// libsndfile's I/O, all of it through the safe file, so that every failed
+// write is seen, also one inside an encoder that does not pass it on.
+fileio::SafeFile& FileOf(void* user) { return *static_cast<fileio::SafeFile*>(user); }
+
+sf_count_t IoLength(void* user) { return FileOf(user).Size(); }
+
+sf_count_t IoSeek(sf_count_t offset, int whence, void* user)
+{
+    const fileio::Whence from = whence == SEEK_SET   ? fileio::Whence::Begin
+                                : whence == SEEK_END ? fileio::Whence::End
+                                                     : fileio::Whence::Current;
+    return FileOf(user).Seek(offset, from);
+}
+
+sf_count_t IoRead(void* data, sf_count_t count, void* user)
+{
+    const std::int64_t got = FileOf(user).Read(data, static_cast<std::size_t>(count));
+    return got < 0 ? 0 : got;
+}
+
+sf_count_t IoWrite(const void* data, sf_count_t count, void* user)
+{
+    return FileOf(user).Write(data, static_cast<std::size_t>(count)) ? count : 0;
+}
+
+sf_count_t IoTell(void* user) { return FileOf(user).Tell(); }
+
 }  // namespace
 
 int MajorFormatForName(const std::string& name)
 {
-    const std::string extension = Lower(fs::path(name).extension().string());
+    const std::string extension = Lower(fileio::PathFromUtf8(name).extension().string());
     if (extension.size() < 2)
         return 0;
     const std::string wanted = extension.substr(1);
@@ -54,15 +78,13 @@ int MajorFormatForName(const std::string& name)
     return 0;
 }
 
-SoundFileSink::~SoundFileSink() { Abort(); }
-
-std::string SoundFileSink::Open(const std::string& output, std::int64_t frames)
+std::string ChooseFormat(const std::string& output, std::int64_t frames, SF_INFO& info)
 {
     const int major = MajorFormatForName(output);
     if (major == 0)
         return "cannot tell the audio format from the name '" + output +
                "' (use .wav, .flac, .w64, .rf64, .aiff, ...)";
-    SF_INFO info{};
+    info = SF_INFO{};
     info.samplerate = kSampleRate;
     info.channels = 2;
     info.format = major | SF_FORMAT_PCM_16;
@@ -70,57 +92,69 @@ std::string SoundFileSink::Open(const std::string& output, std::int64_t frames)
         return "the format of '" + output + "' cannot hold 16-bit PCM";
     if (HasFourGigabyteLimit(major) && frames * 4 > 0xFFFFFFFFLL - 4096)
         return "the output is too long for this format's 4 GiB limit (use .w64, .rf64 or .flac)";
+    return {};
+}
 
-    m_target = PathFromUtf8(output);
-    std::error_code ec;
-    if (fs::is_directory(m_target, ec))
-        return "'" + output + "' is a folder";
-    m_temporary = TemporaryBeside(m_target);
-    m_file = sf_open(m_temporary.c_str(), SFM_WRITE, &info);
-    if (!m_file) {
-        const std::string reason = sf_strerror(nullptr);
-        m_temporary.clear();
-        return "cannot write '" + output + "': " + reason;
+SoundFileSink::~SoundFileSink() { Abort(); }
+
+std::string SoundFileSink::Open(const std::string& output, std::int64_t frames)
+{
+    Abort();
+    m_output = output;
+    SF_INFO info{};
+    if (auto error = ChooseFormat(output, frames, info); !error.empty())
+        return error;
+    if (const fileio::FileResult opened = m_file.Open(output); !opened.Ok())
+        return opened.message;
+
+    SF_VIRTUAL_IO io{IoLength, IoSeek, IoRead, IoWrite, IoTell};
+    m_sound = sf_open_virtual(&io, SFM_WRITE, &info, &m_file);
+    if (!m_sound) {
+        const std::string reason = Reason("cannot write '" + output + "': " + sf_strerror(nullptr));
+        m_file.Abort();
+        return reason;
     }
     return {};
 }
 
 std::string SoundFileSink::Write(const std::int16_t* frames, std::int64_t count)
 {
-    if (sf_writef_short(m_file, frames, count) != count)
-        return "cannot write '" + m_target.string() + "': " + sf_strerror(m_file);
+    // An encoder may swallow a failed write; stopping at the first one saves
+    // encoding the rest of an hour onto a full disk.
+    if (sf_writef_short(m_sound, frames, count) != count || m_file.Failed())
+        return Reason("cannot write '" + m_output + "': " + sf_strerror(m_sound));
     return {};
 }
 
 std::string SoundFileSink::Commit()
 {
-    const int closed = sf_close(m_file);
-    m_file = nullptr;
+    const int closed = sf_close(m_sound);
+    m_sound = nullptr;
     if (closed != 0) {
+        const std::string reason =
+            Reason("cannot finish '" + m_output + "': " + sf_error_number(closed));
         Abort();
-        return "cannot finish '" + m_target.string() + "': " + sf_error_number(closed);
+        return reason;
     }
-    std::error_code ec;
-    fs::rename(m_temporary, m_target, ec);
-    if (ec) {
-        Abort();
-        return "cannot write '" + m_target.string() + "': " + ec.message();
-    }
-    m_temporary.clear();
+    // A failed write that libsndfile did not report is reported here.
+    if (const fileio::FileResult committed = m_file.Commit(); !committed.Ok())
+        return committed.message;
     return {};
 }
 
 void SoundFileSink::Abort()
 {
-    if (m_file) {
-        sf_close(m_file);  // the file is thrown away; its close status does not matter
-        m_file = nullptr;
+    if (m_sound) {
+        sf_close(m_sound);  // the file is thrown away; its close status does not matter
+        m_sound = nullptr;
     }
-    if (!m_temporary.empty()) {
-        std::error_code ec;
-        fs::remove(m_temporary, ec);
-        m_temporary.clear();
-    }
+    m_file.Abort();
+}
+
+std::string SoundFileSink::Reason(const std::string& fallback) const
+{
+    const std::string failure = m_file.FailureText();
+    return failure.empty() ? fallback : failure;
 }
 
 }  // namespace sylmor::render

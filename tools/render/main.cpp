@@ -1,16 +1,10 @@
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 
 #include "render/Arguments.h"
 #include "render/Render.h"
-
-namespace {
-
-void OnSignal(int) { sylmor::render::g_interrupted = true; }
-
-}  // namespace
+#include "render/Signals.h"
 
 int main(int argc, char** argv)
 {
@@ -23,7 +17,6 @@ int main(int argc, char** argv)
         std::fputs(sylmor::render::kUsage, stdout);
         return 0;
     }
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    sylmor::render::EndCleanlyOnSignals();
     return sylmor::render::Render(args, stderr, ::isatty(STDERR_FILENO) != 0);
 }
