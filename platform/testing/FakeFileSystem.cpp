@@ -59,7 +59,8 @@ public:
                 m_fs.spaceLeft -= static_cast<std::int64_t>(at + fits - bytes.size());
             bytes.resize(at + fits);
         }
-        std::memcpy(bytes.data() + at, data, fits);
+        if (fits > 0)
+            std::memcpy(bytes.data() + at, data, fits);
         m_position += static_cast<std::int64_t>(fits);
         return fits < size ? Errc(std::errc::no_space_on_device) : std::error_code{};
     }
