@@ -66,6 +66,12 @@ FileResult SafeFile::Open(const std::string& target)
         return Refused("cannot create a file in the folder of " + Quoted(target) + ": " +
                        error.message());
     }
+    // At once, not at the end: a private file's new contents must not be
+    // readable by others while they are being written.
+    if (m_mode != 0) {
+        // Best effort: file systems without modes (FAT) refuse any change.
+        (void)file->SetMode(m_mode);
+    }
     m_file = std::move(file);
     return {};
 }
@@ -138,10 +144,6 @@ FileResult SafeFile::Commit()
 {
     if (!m_file)
         return {FileStatus::WriteError, "cannot write " + Quoted(m_shownName) + ": not open"};
-    if (!m_error && m_mode != 0) {
-        // Best effort: file systems without modes (FAT) refuse any change.
-        (void)m_file->SetMode(m_mode);
-    }
     if (!m_error)
         Fail(m_file->Sync());
     // Network file systems may report a failed write only here.

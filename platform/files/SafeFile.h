@@ -37,8 +37,8 @@ public:
 
     // Refuses (CannotOpen) a target that is a folder or no regular file or
     // that this process may not write, and a folder it cannot create a file
-    // in; otherwise the temporary is open. A link is followed: its file is
-    // replaced, not the link.
+    // in; otherwise the temporary is open, with the mode of the file it is
+    // to replace. A link is followed: its file is replaced, not the link.
     FileResult Open(const std::string& target);
 
     // A failure is kept, the later calls fail too, and Commit reports it:
@@ -53,8 +53,8 @@ public:
     // Why the first failure happened, naming the target; empty when none has.
     std::string FailureText() const;
 
-    // Gives the temporary the replaced file's mode, syncs and closes it,
-    // renames it over the target and syncs the folder. On a failure before
+    // Syncs and closes the temporary, renames it over the target and syncs
+    // the folder. On a failure before
     // the rename (WriteError) the temporary is removed and the target is
     // as it was.
     FileResult Commit();

@@ -124,8 +124,8 @@ TEST_F(SafeSaveSteps, TheNewFileIsOnTheDiskBeforeItReplacesTheOldOne)
 
     const std::vector<std::string> expected = {
         "create /box/.temporary-1",
+        "setMode 0600",  // the replaced file's, before anything is in it
         "write 300",
-        "setMode 0600",  // the replaced file's, kept
         "sync",
         "close",
         "rename /box/.temporary-1 /box/p.syl",
