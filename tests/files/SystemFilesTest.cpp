@@ -256,6 +256,24 @@ TEST_F(Temporaries, TheUnfinishedFileIsRemovedAndNothingElse)
     EXPECT_EQ(Listing(m_folder), (std::set<std::string>{"other.tmp", "p.syl"}));
 }
 
+#else  // _WIN32
+
+class WindowsFiles : public TempFolderTest {};
+
+// Windows marks a write-protected file with its read-only attribute, which
+// a rename over the file would not ask about.
+TEST_F(WindowsFiles, AReadOnlyFileIsRefusedAndKept)
+{
+    WriteAll(Path("p.syl"), kOld);
+    const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(Path("p.syl"), write, fs::perm_options::remove);
+    const FileStatus status = WriteProgramme(PathText("p.syl"), DistinctProgramme());
+    fs::permissions(Path("p.syl"), write, fs::perm_options::add);
+    EXPECT_EQ(status, FileStatus::CannotOpen);
+    EXPECT_EQ(ReadAll(Path("p.syl")), kOld);
+    EXPECT_EQ(Listing(m_folder), std::set<std::string>{"p.syl"});
+}
+
 #endif  // _WIN32
 
 }  // namespace
