@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the example programmes the packages install, one for each of the
-// common brainwave bands, with the program's own programme writer:
+// common brainwave bands, with the program's own programme writer and its
+// safe save:
 //
 //   sylmor-examples FOLDER
 #include <cstdio>
 #include <string>
 
-#include "files/ProgrammeFile.h"
+#include "platform/files/StoredFiles.h"
 #include "state/ToneState.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "files/ProgrammeFile.h"
+#include "platform/files/StoredFiles.h"
 #include "state/ToneState.h"
 
 namespace sylmor::test {
