@@ -5,6 +5,7 @@
 #include "app/ToneDlg.h"
 #include "files/ProgrammeFile.h"
 #include "platform/FileDialog.h"
+#include "platform/files/StoredFiles.h"
 
 namespace sylmor {
 

@@ -10,6 +10,7 @@
 #include "app/ToneDlg.h"
 #include "controls/SliderScale.h"
 #include "platform/FileDialog.h"
+#include "platform/files/StoredFiles.h"
 #include "sequence/SequenceFile.h"
 
 namespace sylmor {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "files/ProgrammeFile.h"
+#include "platform/files/StoredFiles.h"
 #include "render/Formats.h"
 #include "render/Render.h"
 

@@ -6,6 +6,7 @@
 #include "app/ranges/RangesDlg.h"
 #include "files/RangeFile.h"
 #include "platform/FileDialog.h"
+#include "platform/files/StoredFiles.h"
 
 namespace sylmor {
 

@@ -7,6 +7,7 @@
 #include "app/ToneDlg.h"
 #include "app/ranges/RangesDlg.h"
 #include "controls/SliderScale.h"
+#include "platform/files/StoredFiles.h"
 
 namespace sylmor {
 

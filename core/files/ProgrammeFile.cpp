@@ -1,11 +1,9 @@
 #include "files/ProgrammeFile.h"
 
 #include <cstring>
-#include <fstream>
 
 #include "controls/SliderScale.h"
 #include "files/BinaryFields.h"
-#include "files/FileAccess.h"
 
 namespace sylmor {
 
@@ -45,14 +43,6 @@ FileStatus ReadProgramme(std::istream& in, ProgrammeRecord& out)
     return FileStatus::Ok;
 }
 
-FileStatus ReadProgramme(const std::string& utf8Path, ProgrammeRecord& out)
-{
-    std::ifstream in;
-    if (!OpenForReading(utf8Path, in))
-        return FileStatus::CannotOpen;
-    return ReadProgramme(in, out);
-}
-
 bool WriteProgramme(std::ostream& out, const ProgrammeRecord& record)
 {
     FieldWriter writer(out);
@@ -72,12 +62,6 @@ bool WriteProgramme(std::ostream& out, const ProgrammeRecord& record)
         writer.I8(side);
     writer.U32(record.duration);
     return writer.Items() == kProgrammeItems;
-}
-
-FileStatus WriteProgramme(const std::string& utf8Path, const ProgrammeRecord& record)
-{
-    return WriteReplacing(utf8Path,
-                          [&record](std::ostream& out) { return WriteProgramme(out, record); });
 }
 
 ProgrammeRecord CaptureProgramme(const ToneState& state)
@@ -115,15 +99,6 @@ void ApplyProgramme(const ProgrammeRecord& record, ToneState& state)
     for (int g = 0; g < kGenerators; ++g)
         state.m_enableBox[g] = state.m_genOn[g] != 0 ? 1 : 0;
     state.MarkAllDirty();
-}
-
-FileStatus LoadProgrammeFile(const std::string& utf8Path, ToneState& state)
-{
-    ProgrammeRecord record;
-    const FileStatus status = ReadProgramme(utf8Path, record);
-    if (status == FileStatus::Ok)
-        ApplyProgramme(record, state);
-    return status;
 }
 
 }  // namespace sylmor

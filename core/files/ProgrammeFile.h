@@ -7,7 +7,7 @@
 
 #include <cstdint>
 #include <istream>
-#include <string>
+#include <ostream>
 
 #include "files/FileStatus.h"
 #include "state/ToneState.h"
@@ -32,11 +32,11 @@ struct ProgrammeRecord {
 };
 
 // `out` is written only when the whole record was read.
+// Files on the disk: platform/files/StoredFiles.h.
 FileStatus ReadProgramme(std::istream& in, ProgrammeRecord& out);
-FileStatus ReadProgramme(const std::string& utf8Path, ProgrammeRecord& out);
 
+// True when every item went into the stream.
 bool WriteProgramme(std::ostream& out, const ProgrammeRecord& record);
-FileStatus WriteProgramme(const std::string& utf8Path, const ProgrammeRecord& record);
 
 ProgrammeRecord CaptureProgramme(const ToneState& state);
 
@@ -45,9 +45,5 @@ ProgrammeRecord CaptureProgramme(const ToneState& state);
 // record gives every side +1 and leaves the duration; the on/off boxes follow
 // m_genOn; every voice is marked for a new table. The sliders are the caller's.
 void ApplyProgramme(const ProgrammeRecord& record, ToneState& state);
-
-// ReadProgramme, then ApplyProgramme when it succeeded; a failure changes
-// nothing in the state.
-FileStatus LoadProgrammeFile(const std::string& utf8Path, ToneState& state);
 
 }  // namespace sylmor

@@ -1,10 +1,8 @@
 #include "files/RangeFile.h"
 
 #include <cstring>
-#include <fstream>
 
 #include "files/BinaryFields.h"
-#include "files/FileAccess.h"
 
 namespace sylmor {
 
@@ -34,14 +32,6 @@ FileStatus ReadRanges(std::istream& in, RangeRecord& out)
     return FileStatus::Ok;
 }
 
-FileStatus ReadRanges(const std::string& utf8Path, RangeRecord& out)
-{
-    std::ifstream in;
-    if (!OpenForReading(utf8Path, in))
-        return FileStatus::CannotOpen;
-    return ReadRanges(in, out);
-}
-
 bool WriteRanges(std::ostream& out, const RangeRecord& record)
 {
     FieldWriter writer(out);
@@ -51,12 +41,6 @@ bool WriteRanges(std::ostream& out, const RangeRecord& record)
     for (auto side : record.side)
         writer.I8(side);
     return writer.Items() == kRangeItems;
-}
-
-FileStatus WriteRanges(const std::string& utf8Path, const RangeRecord& record)
-{
-    return WriteReplacing(utf8Path,
-                          [&record](std::ostream& out) { return WriteRanges(out, record); });
 }
 
 }  // namespace sylmor

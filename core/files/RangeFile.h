@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <istream>
-#include <string>
+#include <ostream>
 
 #include "files/FileStatus.h"
 #include "state/ToneState.h"
@@ -28,10 +28,10 @@ struct RangeRecord {
 };
 
 // `out` is written only when the whole record was read.
+// Files on the disk: platform/files/StoredFiles.h.
 FileStatus ReadRanges(std::istream& in, RangeRecord& out);
-FileStatus ReadRanges(const std::string& utf8Path, RangeRecord& out);
 
+// True when every item went into the stream.
 bool WriteRanges(std::ostream& out, const RangeRecord& record);
-FileStatus WriteRanges(const std::string& utf8Path, const RangeRecord& record);
 
 }  // namespace sylmor

@@ -1,11 +1,9 @@
 #include "sequence/SequenceFile.h"
 
-#include <fstream>
+#include <filesystem>
 #include <iterator>
 #include <sstream>
 #include <vector>
-
-#include "files/FileAccess.h"
 
 namespace sylmor {
 
@@ -17,6 +15,18 @@ bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string Quoted(const std::string& text) { return "„" + text + "”"; }
+
+// Names travel through the program as UTF-8.
+std::filesystem::path PathFromUtf8(const std::string& utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8FromPath(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 // Programme names become paths, and a path from bytes that are not UTF-8
 // cannot be formed everywhere; such a line is refused as a whole.
@@ -166,12 +176,6 @@ std::string ProgrammeMessage(FileStatus status, const std::string& name)
     }
 }
 
-std::string Utf8FromPath(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 }  // namespace
 
 std::string SequenceError::Text() const
@@ -181,8 +185,8 @@ std::string SequenceError::Text() const
     return file + ":" + std::to_string(line) + ": " + message;
 }
 
-bool LoadSequence(const std::string& utf8Path, const ProgrammeReader& read, Sequence& out,
-                  SequenceError& error)
+bool ReadSequence(std::istream& in, const std::string& utf8Path, const ProgrammeReader& read,
+                  Sequence& out, SequenceError& error)
 {
     auto fail = [&](int line, std::string message) {
         error.file = utf8Path;
@@ -191,9 +195,6 @@ bool LoadSequence(const std::string& utf8Path, const ProgrammeReader& read, Sequ
         return false;
     };
 
-    std::ifstream in;
-    if (!OpenForReading(utf8Path, in))
-        return fail(0, "nie mogę otworzyć pliku sekwencji");
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         return fail(0, "błąd podczas odczytu pliku sekwencji");
@@ -272,16 +273,6 @@ bool LoadSequence(const std::string& utf8Path, const ProgrammeReader& read, Sequ
         return fail(last, "łączny czas sekwencji wynosi zero");
     out = std::move(sequence);
     return true;
-}
-
-bool LoadSequence(const std::string& utf8Path, Sequence& out, SequenceError& error)
-{
-    return LoadSequence(
-        utf8Path,
-        [](const std::string& path, ProgrammeRecord& record) {
-            return ReadProgramme(path, record);
-        },
-        out, error);
 }
 
 }  // namespace sylmor

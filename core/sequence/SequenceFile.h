@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <istream>
 #include <string>
 
 #include "files/FileStatus.h"
@@ -33,12 +34,12 @@ struct SequenceError {
 using ProgrammeReader =
     std::function<FileStatus(const std::string& utf8Path, ProgrammeRecord& out)>;
 
-// Reads the whole file and every programme it names. On success `out` holds
-// the steps; on any failure `out` is untouched and `error` says where and why.
-bool LoadSequence(const std::string& utf8Path, const ProgrammeReader& read, Sequence& out,
-                  SequenceError& error);
-// The same with the programme reader (legacy programmes included).
-bool LoadSequence(const std::string& utf8Path, Sequence& out, SequenceError& error);
+// Reads the whole text of the sequence file `utf8Path`, open as `in`, and
+// every programme it names, beside that file. On success `out` holds the
+// steps; on any failure `out` is untouched and `error` says where and why.
+// The file is opened by LoadSequence (platform/files/StoredFiles.h).
+bool ReadSequence(std::istream& in, const std::string& utf8Path, const ProgrammeReader& read,
+                  Sequence& out, SequenceError& error);
 
 // The longest sequence accepted, in minutes: the longest playing time the
 // window takes.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the example programmes the packages install, one for each of the
-// common brainwave bands, with the program's own programme writer, and the
-// example sequences made from them, which name them relative to their own
-// folder:
+// common brainwave bands, with the program's own programme writer and its
+// safe save, and the example sequences made from them, which name them
+// relative to their own folder:
 //
 //   sylmor-examples FOLDER
 //
@@ -12,8 +12,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "files/FileAccess.h"
 #include "files/ProgrammeFile.h"
+#include "platform/files/StoredFiles.h"
 #include "sequence/SequenceFile.h"
 #include "state/ToneState.h"
 

@@ -1,6 +1,9 @@
 // "Eksportuj dźwięk..." of the window menu, with scripted file dialogs and
 // message boxes and the real progress dialog on the offscreen platform.
 #include <sndfile.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -292,6 +295,27 @@ INSTANTIATE_TEST_SUITE_P(
                       MB_OK | MB_ICONEXCLAMATION}},
                     0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// The export writes as "Zapisz" saves: a FIFO chosen by name is refused at
+// once, neither waited on nor replaced by a file.
+TEST_F(ExportCommandTest, AFifoIsRefusedAndKept)
+{
+    ASSERT_EQ(::mkfifo("out/fifo.wav", 0644), 0);
+    fakes.fileDialog.answers = {std::string("out/fifo.wav")};
+    Run([&](CToneDlg&, DialogDriver& d) {
+        d.Type(res::IDC_DURATION, "1");
+        Export(d);
+    });
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{"Nie udało się wyeksportować dźwięku !!!\n\n"
+                                       "'out/fifo.wav' is not a regular file | Uwaga !!!"});
+    struct stat status {};
+    ASSERT_EQ(::lstat("out/fifo.wav", &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(Listing("out"), std::vector<std::string>{"fifo.wav"});
+}
+#endif
 
 // The dialog offers the name of the last export again.
 TEST_F(ExportCommandTest, OffersTheLastNameAgain)

@@ -16,6 +16,7 @@
 #include "files/ProgrammeFile.h"
 #include "platform/NumberText.h"
 #include "platform/WinApp.h"
+#include "platform/files/StoredFiles.h"
 #include "platform/testing/DialogDriver.h"
 #include "platform/testing/FakeServices.h"
 #include "res/ResourceIds.h"

@@ -1,6 +1,6 @@
 // Start-up, the About box, closing.
 #include "MainWindowFixture.h"
-#include "files/FileAccess.h"
+#include "platform/files/StoredFiles.h"
 
 namespace sylmor::test {
 namespace {

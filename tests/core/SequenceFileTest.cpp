@@ -1,3 +1,7 @@
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/StoredFiles.h"
 #include "sequence/SequenceFile.h"
 
 namespace sylmor {
@@ -211,14 +216,24 @@ const BadCase kBadSequences[] = {
 INSTANTIATE_TEST_SUITE_P(Files, BadSequence, testing::ValuesIn(kBadSequences),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A FIFO would keep the reader waiting for a writer that never comes.
 TEST_F(SequenceFolder, SequenceThatCannotBeOpenedIsNamedWithoutALine)
 {
-    const std::string path = Utf8(m_folder / "missing.sylseq");
-    sylmor::Sequence sequence;
-    SequenceError error;
-    EXPECT_FALSE(LoadSequence(path, sequence, error));
-    EXPECT_EQ(error.line, 0);
-    EXPECT_EQ(error.Text(), path + ": nie mogę otworzyć pliku sekwencji");
+    ASSERT_TRUE(fs::create_directory(m_folder / "folder.sylseq"));
+    std::vector<std::string> names = {"missing.sylseq", "folder.sylseq"};
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo((m_folder / "fifo.sylseq").c_str(), 0644), 0);
+    names.push_back("fifo.sylseq");
+#endif
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string path = Utf8(m_folder / name);
+        sylmor::Sequence sequence;
+        SequenceError error;
+        EXPECT_FALSE(LoadSequence(path, sequence, error));
+        EXPECT_EQ(error.line, 0);
+        EXPECT_EQ(error.Text(), path + ": nie mogę otworzyć pliku sekwencji");
+    }
 }
 
 // The window and the renderer pass the reader they load programmes with; it

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "files/ProgrammeFile.h"
+#include "platform/files/StoredFiles.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 
 #include "files/ProgrammeFile.h"
 #include "files/RangeFile.h"
+#include "platform/files/StoredFiles.h"
 #include "state/ToneState.h"
 
 namespace sylmor::test {

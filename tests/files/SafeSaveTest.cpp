@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "FileTestSupport.h"
-#include "files/FileAccess.h"
 #include "files/FileStatus.h"
+#include "platform/files/StoredFiles.h"
 
 namespace sylmor::test {
 namespace {
@@ -112,7 +112,7 @@ protected:
     void SetUp() override
     {
 #ifdef _WIN32
-        // The rename is the C++ library's own call into the system here.
+        // The rename is MoveFileEx here, which no test can take the place of.
         if (GetParam().renameRefused)
             GTEST_SKIP() << "a refused rename cannot be staged on Windows";
 #endif
@@ -182,8 +182,8 @@ TEST_F(SafeSave, PolishNamesWork)
     ExpectHoldsProgramme(s, DistinctProgramme());
     RangeRecord r;
     EXPECT_EQ(ReadRanges(ranges, r), FileStatus::Ok);
-    std::ifstream in;
-    EXPECT_TRUE(OpenForReading(programme, in));
+    fileio::InputFile in;
+    EXPECT_TRUE(in.Open(programme).Ok());
 }
 
 // The longest file name the folder takes.
@@ -215,8 +215,8 @@ TEST_F(SafeSave, LongestNameTheFolderAllows)
 }  // namespace sylmor::test
 
 #ifndef _WIN32
-// Takes the C library's place for the whole test program (the file code
-// reaches it through the C++ library); everything but a refused rename goes
+// Takes the C library's place for the whole test program (the file layer
+// calls it to put a save in place); everything but a refused rename goes
 // on to the system.
 extern "C" int rename(const char* from, const char* to) noexcept
 {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/ProgrammeFile.h"
+#include "platform/files/StoredFiles.h"
 #include "sequence/SequenceFile.h"
 #include "state/ToneState.h"
 

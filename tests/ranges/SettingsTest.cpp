@@ -11,6 +11,7 @@
 #include "app/ToneDlg.h"
 #include "files/ProgrammeFile.h"
 #include "files/RangeFile.h"
+#include "platform/files/StoredFiles.h"
 #include "platform/testing/DialogDriver.h"
 
 namespace sylmor::test {

@@ -9,10 +9,10 @@
 #include "RenderTestSupport.h"
 #include "render/Formats.h"
 
-namespace sylmor::rendertest {
+namespace sylmor::test {
 namespace {
 
-using rendertest::PrintTo;
+using test::PrintTo;
 
 namespace render = sylmor::render;
 
@@ -47,7 +47,7 @@ std::string Upper(std::string text)
     return text;
 }
 
-class CommonFormat : public RenderFixture, public ::testing::WithParamInterface<KnownFormat> {};
+class CommonFormat : public RenderTest, public ::testing::WithParamInterface<KnownFormat> {};
 
 TEST_P(CommonFormat, IsOfferedByNameExtensionAndHelp)
 {
@@ -59,7 +59,7 @@ TEST_P(CommonFormat, IsOfferedByNameExtensionAndHelp)
     EXPECT_EQ(byName->sampleRate, known.rate);
     EXPECT_EQ(render::FormatForFileName("/some/where/Sound." + Upper(known.extension)), byName);
 
-    const Outcome help = Render({"--help"});
+    const Outcome help = Run({"--help"});
     ASSERT_EQ(help.code, 0) << help.err;
     const std::string listed = ReadText(m_root / "log" / "stdout");
     const std::string line = std::string("  ") + known.name;
@@ -119,7 +119,7 @@ TEST(FormatTable, EveryNameChoosesOneFormat)
 
 // --- every format, written and read back -------------------------------------
 
-class EveryFormat : public RenderFixture, public ::testing::WithParamInterface<std::size_t> {
+class EveryFormat : public RenderTest, public ::testing::WithParamInterface<std::size_t> {
 protected:
     const render::OutputFormat& Format() const { return render::WritableFormats()[GetParam()]; }
 };
@@ -129,12 +129,13 @@ TEST_P(EveryFormat, DecodesToTheProgrammesSound)
     const render::OutputFormat& format = Format();
     Put("p.syl", Image(TwoGenerators()));
     const std::string name = "sound." + format.extension;
-    const Outcome outcome = Render({In("p.syl").string(), Out(name).string(), "--seconds",
-                                    std::to_string(kSeconds), "--format", format.name});
+    const Outcome outcome = Run({In("p.syl").string(), Out(name).string(), "--seconds",
+                                 std::to_string(kSeconds), "--format", format.name});
     ASSERT_TRUE(outcome.exited);
     ASSERT_EQ(outcome.code, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(Listing(), std::vector<std::string>{name}) << "a temporary file stayed behind";
+    EXPECT_EQ(Listing(m_root / "out"), std::set<std::string>{name})
+        << "a temporary file stayed behind";
 
     const Sound sound = ReadSound(Out(name), format.major == SF_FORMAT_RAW);
     EXPECT_EQ(sound.info.channels, 2);
@@ -145,8 +146,8 @@ TEST_P(EveryFormat, DecodesToTheProgrammesSound)
     EXPECT_EQ(Frames(sound), std::llround(kSeconds * rate));
 
     if (!format.lossy) {
-        ASSERT_EQ(Render({In("p.syl").string(), Out("reference.wav").string(), "--seconds",
-                          std::to_string(kSeconds)})
+        ASSERT_EQ(Run({In("p.syl").string(), Out("reference.wav").string(), "--seconds",
+                       std::to_string(kSeconds)})
                       .code,
                   0);
         const Sound reference = ReadSound(Out("reference.wav"));
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat,
                          });
 
 // --quality reaches the encoder: the file grows with it.
-class Quality : public RenderFixture, public ::testing::WithParamInterface<const char*> {};
+class Quality : public RenderTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(Quality, HigherGivesALargerFile)
 {
@@ -172,9 +173,8 @@ TEST_P(Quality, HigherGivesALargerFile)
     std::uintmax_t sizes[2] = {};
     for (int i = 0; i < 2; ++i) {
         const std::string name = std::string(i == 0 ? "low." : "high.") + GetParam();
-        const Outcome outcome =
-            Render({In("p.syl").string(), Out(name).string(), "--seconds", "2", "--format",
-                    GetParam(), "--quality", i == 0 ? "0.1" : "0.9"});
+        const Outcome outcome = Run({In("p.syl").string(), Out(name).string(), "--seconds", "2",
+                                     "--format", GetParam(), "--quality", i == 0 ? "0.1" : "0.9"});
         ASSERT_EQ(outcome.code, 0) << outcome.err;
         sizes[i] = fs::file_size(Out(name));
     }
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, Quality, ::testing::Values("flac", "vorbis", "
                          [](const auto& info) { return std::string(info.param); });
 
 // The ends of the scale are qualities like any other.
-class QualityScale : public RenderFixture {};
+class QualityScale : public RenderTest {};
 
 TEST_F(QualityScale, BothEndsAreTaken)
 {
@@ -193,12 +193,12 @@ TEST_F(QualityScale, BothEndsAreTaken)
     for (const char* format : {"flac", "vorbis", "opus", "mp3"}) {
         SCOPED_TRACE(format);
         for (const char* quality : {"0", "1"}) {
-            const Outcome outcome = Render({In("p.syl").string(), Out("x").string(), "--seconds",
-                                            "1", "--format", format, "--quality", quality});
+            const Outcome outcome = Run({In("p.syl").string(), Out("x").string(), "--seconds", "1",
+                                         "--format", format, "--quality", quality});
             EXPECT_EQ(outcome.code, 0) << outcome.err;
         }
     }
 }
 
 }  // namespace
-}  // namespace sylmor::rendertest
+}  // namespace sylmor::test

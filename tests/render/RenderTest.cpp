@@ -1,115 +1,16 @@
 // sylmor-render run as a program, its output checked against a mix computed
 // here from first principles.
-#include <fcntl.h>
-#include <signal.h>
-#include <sndfile.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
-#include <gtest/gtest.h>
-
-#include <bit>
-#include <chrono>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <limits>
-#include <random>
-#include <set>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
 
-extern char** environ;
+#include "RenderTestSupport.h"
 
+namespace sylmor::test {
 namespace {
 
-namespace fs = std::filesystem;
-using Bytes = std::vector<unsigned char>;
-using Samples = std::vector<std::int16_t>;
-
-constexpr int kRate = 44100;
-
-// Table cases show as their names in test listings.
-template <typename Case>
-requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
-
-// --- programmes ---------------------------------------------------------------
-
-struct Generator {
-    double freq = 500.0;
-    double diff = 0.0;
-    std::uint16_t volume = 50;
-    std::uint8_t on = 0;
-    std::int8_t side = 1;
-};
-
-struct Programme {
-    Generator gen[8];
-    std::uint32_t duration = 30;
-};
-
-class ByteImage {
-public:
-    ByteImage& Text(const char* text, std::size_t n)
-    {
-        bytes.insert(bytes.end(), text, text + n);
-        return *this;
-    }
-    ByteImage& Le(std::uint64_t v, int size)
-    {
-        for (int i = 0; i < size; ++i)
-            bytes.push_back(static_cast<unsigned char>(v >> (8 * i)));
-        return *this;
-    }
-    Bytes bytes;
-};
-
-Bytes Image(const Programme& p, bool legacy = false)
-{
-    ByteImage image;
-    image.Text(legacy ? "Sylmor\0\0" : "Sylmor1\0", 8);
-    for (int g = 0; g < 8; ++g) {
-        image.Le(1000, 4).Le(5000, 4);  // frequency limits
-        image.Le(0, 4).Le(5000, 4);     // difference limits
-    }
-    for (const auto& gen : p.gen)
-        image.Le(std::bit_cast<std::uint64_t>(gen.freq), 8)
-            .Le(std::bit_cast<std::uint64_t>(gen.diff), 8)
-            .Le(gen.volume, 2);
-    for (const auto& gen : p.gen)
-        image.Le(gen.on, 1);
-    if (!legacy) {
-        for (const auto& gen : p.gen)
-            image.Le(static_cast<std::uint8_t>(gen.side), 1);
-        image.Le(p.duration, 4);
-    }
-    return image.bytes;
-}
-
-// Seven generators on, among them frequencies whose loop point is unusual:
-// near a quarter of the rate every rise exceeds 1.0, and below 1 Hz there is
-// no rising crossing in the second at all.
-Programme Varied()
-{
-    Programme p;
-    p.gen[0] = {200.0, 10.0, 100, 1, 1};
-    p.gen[1] = {440.0, 3.5, 70, 2, -1};
-    p.gen[2] = {1000.0, 0.0, 100, 0, 1};   // off: must not be heard
-    p.gen[3] = {10945.0, 12.0, 40, 1, 1};  // 10939 and 10951 Hz: loops of 641 and 149
-    p.gen[4] = {0.5, 0.2, 100, 1, 1};
-    p.gen[5] = {6000.0, 123.4, 100, 1, -1};
-    p.gen[6] = {17.0, 0.01, 100, 1, 1};
-    p.gen[7] = {3333.3, 7.77, 1, 1, 1};
-    p.duration = 1;
-    return p;
-}
+using test::PrintTo;  // found by the case structs in here
 
 // What no slider produces but a file may hold.
 Programme Odd()
@@ -206,150 +107,6 @@ Samples ReferenceMix(const Programme& p, bool legacy, std::int64_t frames, std::
     return out;
 }
 
-// --- running the program ----------------------------------------------------
-
-struct Outcome {
-    bool exited = false;
-    int code = -1;
-    std::string err;
-};
-
-pid_t Spawn(const std::vector<std::string>& args, const fs::path& errFile)
-{
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(SYLMOR_RENDER_EXE));
-    for (const auto& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, SYLMOR_RENDER_EXE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
-Outcome Wait(pid_t pid, const fs::path& errFile)
-{
-    Outcome outcome;
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-        outcome.exited = true;
-        outcome.code = WEXITSTATUS(status);
-    }
-    std::ifstream in(errFile);
-    std::ostringstream text;
-    text << in.rdbuf();
-    outcome.err = text.str();
-    return outcome;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-struct Sound {
-    SF_INFO info{};
-    Samples samples;
-};
-
-Sound ReadSound(const fs::path& path)
-{
-    Sound sound;
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &sound.info);
-    if (!file) {
-        ADD_FAILURE() << "libsndfile cannot read " << path << ": " << sf_strerror(nullptr);
-        return sound;
-    }
-    sound.samples.resize(static_cast<std::size_t>(sound.info.frames) * 2);
-    const sf_count_t got = sf_readf_short(file, sound.samples.data(), sound.info.frames);
-    EXPECT_EQ(got, sound.info.frames);
-    sf_close(file);
-    return sound;
-}
-
-// Index of the first differing sample, or -1; a mismatch report of a few
-// million samples would be useless.
-std::int64_t FirstDifference(const Samples& a, const Samples& b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i)
-        if (a[i] != b[i])
-            return static_cast<std::int64_t>(i);
-    return a.size() == b.size() ? -1 : static_cast<std::int64_t>(n);
-}
-
-std::set<std::string> Listing(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-// Inputs, outputs and the captured error stream in separate folders, so the
-// output folder can be checked for leftovers.
-class RenderTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::random_device random;
-        m_root = fs::temp_directory_path() /
-                 ("sylmor-render-" + std::to_string(random()) + std::to_string(random()));
-        for (const char* sub : {"in", "out", "log"})
-            ASSERT_TRUE(fs::create_directories(m_root / sub));
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-
-    fs::path In(const std::string& name) const { return m_root / "in" / name; }
-    fs::path Out(const std::string& name) const { return m_root / "out" / name; }
-    fs::path ErrFile() const { return m_root / "log" / "stderr"; }
-
-    void Put(const std::string& name, const Bytes& bytes) const
-    {
-        std::ofstream out(In(name), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        ASSERT_TRUE(out.good());
-    }
-
-    Outcome Run(const std::vector<std::string>& args) const
-    {
-        const pid_t pid = Spawn(args, ErrFile());
-        EXPECT_GT(pid, 0) << "cannot start " << SYLMOR_RENDER_EXE;
-        return pid > 0 ? Wait(pid, ErrFile()) : Outcome{};
-    }
-
-    // Renders and checks the file's format; the samples are the caller's.
-    Sound RenderOk(const std::vector<std::string>& args, const std::string& output, int major)
-    {
-        const Outcome outcome = Run(args);
-        EXPECT_TRUE(outcome.exited);
-        EXPECT_EQ(outcome.code, 0) << outcome.err;
-        EXPECT_EQ(Listing(m_root / "out"), std::set<std::string>{output});
-        Sound sound = ReadSound(Out(output));
-        EXPECT_EQ(sound.info.samplerate, kRate);
-        EXPECT_EQ(sound.info.channels, 2);
-        EXPECT_EQ(sound.info.format & SF_FORMAT_TYPEMASK, major);
-        EXPECT_EQ(sound.info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_16);
-        return sound;
-    }
-
-    fs::path m_root;
-};
-
 // --- sound --------------------------------------------------------------------
 
 struct SoundCase {
@@ -370,7 +127,7 @@ TEST_P(RenderSound, MatchesTheReferenceMix)
 
     const Sound sound = RenderOk(args, "p.wav", SF_FORMAT_WAV);
     EXPECT_EQ(sound.info.frames, GetParam().frames);
-    EXPECT_EQ(FirstDifference(sound.samples, ReferenceMix(p, false, GetParam().frames)), -1);
+    EXPECT_EQ(FirstDifference(sound.pcm, ReferenceMix(p, false, GetParam().frames)), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programmes, RenderSound,
@@ -394,11 +151,11 @@ TEST_F(RenderTest, LegacyProgrammeHasTheLowerToneOnTheLeft)
         RenderOk({In("old.syl").string(), Out("old.wav").string(), "--seconds", "2"}, "old.wav",
                  SF_FORMAT_WAV);
     ASSERT_EQ(sound.info.frames, 2 * kRate);
-    EXPECT_EQ(FirstDifference(sound.samples, ReferenceMix(p, true, 2 * kRate)), -1);
+    EXPECT_EQ(FirstDifference(sound.pcm, ReferenceMix(p, true, 2 * kRate)), -1);
 
     int rises[2] = {0, 0};
-    for (std::size_t n = 2; n < sound.samples.size(); ++n)
-        if (sound.samples[n - 2] < 0 && sound.samples[n] >= 0)
+    for (std::size_t n = 2; n < sound.pcm.size(); ++n)
+        if (sound.pcm[n - 2] < 0 && sound.pcm[n] >= 0)
             ++rises[n % 2];
     EXPECT_NEAR(rises[0], 2 * 190, 2);  // left: 200 - 10 Hz
     EXPECT_NEAR(rises[1], 2 * 210, 2);  // right: 200 + 10 Hz
@@ -439,7 +196,7 @@ TEST_F(RenderTest, FlacHoldsTheSameSamplesAsWav)
     const Sound flac = RenderOk({In("p.syl").string(), Out("p.flac").string(), "--seconds", "1.3"},
                                 "p.flac", SF_FORMAT_FLAC);
     EXPECT_EQ(flac.info.frames, 57330);
-    EXPECT_EQ(FirstDifference(flac.samples, wav.samples), -1);
+    EXPECT_EQ(FirstDifference(flac.pcm, wav.pcm), -1);
 }
 
 // --- failures -----------------------------------------------------------------
@@ -478,12 +235,15 @@ TEST_P(RenderFailure, OneLineOnStderrAndNothingWritten)
     std::memcpy(legacyMagic.data(), "Sylmor\0\0", 8);
     Put("legacymagic.syl", legacyMagic);
     fs::create_directory(Out("folder.wav"));
+    ASSERT_EQ(mkfifo(In("fifo.syl").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(In("fifo.wav").c_str(), 0644), 0);
 
     std::vector<std::string> args;
     for (const auto& arg : GetParam().args)
         args.push_back(Expand(arg));
     const Outcome outcome = Run(args);
 
+    EXPECT_FALSE(outcome.hung);
     EXPECT_TRUE(outcome.exited);
     EXPECT_NE(outcome.code, 0);
     const auto lines = Lines(outcome.err);
@@ -504,6 +264,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"MissingProgramme", {"@in/none.syl", "@out/x.wav"}, false},
         FailureCase{"ProgrammeIsAFolder", {"@in", "@out/x.wav"}, false},
+        // Opening a FIFO waits for a writer, and a device is no programme.
+        FailureCase{"ProgrammeIsAFifo", {"@in/fifo.syl", "@out/x.wav"}, false},
+        FailureCase{"ProgrammeIsADevice", {"/dev/zero", "@out/x.wav"}, false},
+        FailureCase{"OutputIsAFifo", {"@in/good.syl", "@in/fifo.wav"}, false},
         FailureCase{"BadMagic", {"@in/badmagic.syl", "@out/x.wav"}, false},
         FailureCase{"LegacyMagicAtCurrentLength", {"@in/legacymagic.syl", "@out/x.wav"}, false},
         FailureCase{"TruncatedProgramme", {"@in/short.syl", "@out/x.wav"}, false},
@@ -525,38 +289,5 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"TooManyArguments", {"@in/good.syl", "@out/x.wav", "@out/y.wav"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// An interrupted render takes its unfinished file with it and leaves an
-// earlier output of the same name as it was.
-TEST_F(RenderTest, InterruptLeavesNothingBehind)
-{
-    Put("p.syl", Image(Varied()));
-    const std::string old = "an earlier render";
-    std::ofstream(Out("long.wav")) << old;
-
-    const pid_t pid =
-        Spawn({In("p.syl").string(), Out("long.wav").string(), "--seconds", "20000"}, ErrFile());
-    ASSERT_GT(pid, 0);
-    // Wait until the render has its temporary file, so the signal lands
-    // while blocks are being written rather than before the handler exists.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Listing(m_root / "out").size() < 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(Listing(m_root / "out").size(), 2u) << "the render never started writing";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    kill(pid, SIGINT);
-    const Outcome outcome = Wait(pid, ErrFile());
-
-    EXPECT_TRUE(outcome.exited) << "killed by the signal instead of handling it";
-    EXPECT_NE(outcome.code, 0);
-    bool reported = false;
-    for (const auto& line : Lines(outcome.err))
-        reported = reported || line.rfind("sylmor-render: ", 0) == 0;
-    EXPECT_TRUE(reported) << outcome.err;
-    EXPECT_EQ(Listing(m_root / "out"), std::set<std::string>{"long.wav"});
-    std::ifstream in(Out("long.wav"));
-    std::string content;
-    std::getline(in, content);
-    EXPECT_EQ(content, old);
-}
-
 }  // namespace
+}  // namespace sylmor::test

@@ -1,9 +1,11 @@
-// What the renderer's format and stream tests share: programme files made
-// here, the program run with its standard streams wired as a test needs, the
-// sound read back through libsndfile, and the strength of a tone in it.
+// What the renderer's tests share: programmes laid out byte by byte, the
+// program run as a child process with its standard streams wired as a test
+// needs, the sound read back through libsndfile and the strength of a tone
+// in it, and a fixture with folders of its own.
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sndfile.h>
 #include <spawn.h>
@@ -12,25 +14,30 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <numbers>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
 
-namespace sylmor::rendertest {
+namespace sylmor::test {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
+using Samples = std::vector<std::int16_t>;
 
 constexpr int kRate = 44100;
 
@@ -51,40 +58,65 @@ struct Generator {
 
 struct Programme {
     Generator gen[8];
-    std::uint32_t duration = 1;
+    std::uint32_t duration = 30;
 };
 
-inline void PutLe(Bytes& bytes, std::uint64_t v, int size)
-{
-    for (int i = 0; i < size; ++i)
-        bytes.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
+class ByteImage {
+public:
+    ByteImage& Text(const char* text, std::size_t n)
+    {
+        bytes.insert(bytes.end(), text, text + n);
+        return *this;
+    }
+    ByteImage& Le(std::uint64_t v, int size)
+    {
+        for (int i = 0; i < size; ++i)
+            bytes.push_back(static_cast<unsigned char>(v >> (8 * i)));
+        return *this;
+    }
+    Bytes bytes;
+};
 
 // The file as the window would save it; `legacy` leaves the sides and the
 // duration out, as the older 288-byte files do.
 inline Bytes Image(const Programme& p, bool legacy = false)
 {
-    const auto* magic = reinterpret_cast<const unsigned char*>(legacy ? "Sylmor\0\0" : "Sylmor1\0");
-    Bytes bytes(magic, magic + 8);
+    ByteImage image;
+    image.Text(legacy ? "Sylmor\0\0" : "Sylmor1\0", 8);
     for (int g = 0; g < 8; ++g) {
-        PutLe(bytes, 1000, 4);  // frequency limits, tenths of a hertz
-        PutLe(bytes, 50000, 4);
-        PutLe(bytes, 0, 4);  // difference limits, hundredths
-        PutLe(bytes, 5000, 4);
-    }
-    for (const auto& gen : p.gen) {
-        PutLe(bytes, std::bit_cast<std::uint64_t>(gen.freq), 8);
-        PutLe(bytes, std::bit_cast<std::uint64_t>(gen.diff), 8);
-        PutLe(bytes, gen.volume, 2);
+        image.Le(1000, 4).Le(5000, 4);  // frequency limits
+        image.Le(0, 4).Le(5000, 4);     // difference limits
     }
     for (const auto& gen : p.gen)
-        PutLe(bytes, gen.on, 1);
+        image.Le(std::bit_cast<std::uint64_t>(gen.freq), 8)
+            .Le(std::bit_cast<std::uint64_t>(gen.diff), 8)
+            .Le(gen.volume, 2);
+    for (const auto& gen : p.gen)
+        image.Le(gen.on, 1);
     if (!legacy) {
         for (const auto& gen : p.gen)
-            PutLe(bytes, static_cast<std::uint8_t>(gen.side), 1);
-        PutLe(bytes, p.duration, 4);
+            image.Le(static_cast<std::uint8_t>(gen.side), 1);
+        image.Le(p.duration, 4);
     }
-    return bytes;
+    return image.bytes;
+}
+
+// Seven generators on, among them frequencies whose loop point is unusual:
+// near a quarter of the rate every rise exceeds 1.0, and below 1 Hz there is
+// no rising crossing in the second at all.
+inline Programme Varied()
+{
+    Programme p;
+    p.gen[0] = {200.0, 10.0, 100, 1, 1};
+    p.gen[1] = {440.0, 3.5, 70, 2, -1};
+    p.gen[2] = {1000.0, 0.0, 100, 0, 1};   // off: must not be heard
+    p.gen[3] = {10945.0, 12.0, 40, 1, 1};  // 10939 and 10951 Hz: loops of 641 and 149
+    p.gen[4] = {0.5, 0.2, 100, 1, 1};
+    p.gen[5] = {6000.0, 123.4, 100, 1, -1};
+    p.gen[6] = {17.0, 0.01, 100, 1, 1};
+    p.gen[7] = {3333.3, 7.77, 1, 1, 1};
+    p.duration = 1;
+    return p;
 }
 
 // One tone for each ear in each of two generators, the second with its
@@ -101,6 +133,7 @@ inline Programme TwoGenerators()
     Programme p;
     p.gen[0] = {200.0, 10.0, 80, 1, 1};
     p.gen[3] = {1000.0, 4.0, 60, 1, -1};
+    p.duration = 1;
     return p;
 }
 
@@ -119,7 +152,8 @@ inline std::vector<Tone> TonesOfTwoGenerators()
 struct Outcome {
     bool exited = false;
     int code = -1;
-    int signal = 0;
+    int signal = 0;     // the one that ended the child, if one did
+    bool hung = false;  // killed after the time limit
     std::string err;
     Bytes out;  // what came through a pipe on standard output
 };
@@ -146,8 +180,18 @@ inline std::string ReadText(const fs::path& path)
     return text.str();
 }
 
-inline Outcome RunRenderer(const std::vector<std::string>& args, const Streams& streams,
-                           const fs::path& errFile)
+// A running renderer, and the read end of its standard output when that is
+// a pipe (else -1).
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+    std::optional<std::size_t> closeAfter;
+};
+
+// The child starts with every signal at its default action and none
+// blocked, whatever the test runner was started with, except `ignored`.
+inline Child Spawn(const std::vector<std::string>& args, const Streams& streams,
+                   const fs::path& errFile, const std::vector<int>& ignored = {})
 {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(SYLMOR_RENDER_EXE));
@@ -174,33 +218,87 @@ inline Outcome RunRenderer(const std::vector<std::string>& args, const Streams& 
     }
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults, none;
+    sigfillset(&defaults);
+    sigemptyset(&none);
+    // An ignored signal is inherited as ignored; posix_spawn cannot set one.
+    std::vector<struct sigaction> saved(ignored.size());
+    for (std::size_t i = 0; i < ignored.size(); ++i) {
+        sigdelset(&defaults, ignored[i]);
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(ignored[i], &ignore, &saved[i]);
+    }
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, SYLMOR_RENDER_EXE, &actions, nullptr, argv.data(), environ);
+    const int rc =
+        posix_spawn(&pid, SYLMOR_RENDER_EXE, &actions, &attributes, argv.data(), environ);
+    for (std::size_t i = 0; i < ignored.size(); ++i)
+        sigaction(ignored[i], &saved[i], nullptr);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
 
-    Outcome outcome;
+    Child child;
     if (!streams.out) {
         ::close(pipeEnds[1]);
+        child.out = pipeEnds[0];
+    }
+    if (rc != 0) {
+        ADD_FAILURE() << "cannot start " << SYLMOR_RENDER_EXE;
+        if (child.out >= 0)
+            ::close(child.out);
+        return {};
+    }
+    child.pid = pid;
+    child.closeAfter = streams.closeAfter;
+    return child;
+}
+
+// Reads what the child sends through its pipe, as far as the test wants it,
+// and waits for the child to end. A render that hangs is killed after
+// `limit` and reported as hung.
+inline Outcome Wait(const Child& child, const fs::path& errFile,
+                    std::chrono::seconds limit = std::chrono::seconds(120))
+{
+    Outcome outcome;
+    if (child.pid <= 0)
+        return outcome;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto late = [&] { return std::chrono::steady_clock::now() > deadline; };
+    if (child.out >= 0) {
         unsigned char buffer[65536];
         for (;;) {
             std::size_t want = sizeof buffer;
-            if (streams.closeAfter)
-                want = std::min(want, *streams.closeAfter - outcome.out.size());
-            if (want == 0)
+            if (child.closeAfter)
+                want = std::min(want, *child.closeAfter - outcome.out.size());
+            if (want == 0 || late())
                 break;
-            const ssize_t n = ::read(pipeEnds[0], buffer, want);
+            pollfd ready = {child.out, POLLIN, 0};
+            if (::poll(&ready, 1, 20) <= 0)
+                continue;
+            const ssize_t n = ::read(child.out, buffer, want);
             if (n <= 0)
                 break;
             outcome.out.insert(outcome.out.end(), buffer, buffer + n);
         }
-        ::close(pipeEnds[0]);
-    }
-    if (rc != 0) {
-        ADD_FAILURE() << "cannot start " << SYLMOR_RENDER_EXE;
-        return outcome;
+        ::close(child.out);
     }
     int status = 0;
-    if (waitpid(pid, &status, 0) == pid) {
+    pid_t done = 0;
+    while ((done = waitpid(child.pid, &status, WNOHANG)) == 0) {
+        if (late()) {
+            kill(child.pid, SIGKILL);
+            done = waitpid(child.pid, &status, 0);
+            outcome.hung = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (done == child.pid) {
         outcome.exited = WIFEXITED(status);
         outcome.code = outcome.exited ? WEXITSTATUS(status) : -1;
         outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
@@ -209,12 +307,29 @@ inline Outcome RunRenderer(const std::vector<std::string>& args, const Streams& 
     return outcome;
 }
 
+inline std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+inline std::set<std::string> Listing(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 // --- sound --------------------------------------------------------------------
 
 struct Sound {
     SF_INFO info{};
     std::vector<float> samples;  // interleaved, full scale 1
-    std::vector<std::int16_t> pcm;
+    Samples pcm;                 // the same as 16-bit samples
 };
 
 // `raw`: the file has no header; it is read as the renderer writes one.
@@ -236,7 +351,7 @@ inline Sound ReadSound(const fs::path& path, bool raw = false)
     for (sf_count_t n; (n = sf_readf_float(file, block.data(), 8192)) > 0;)
         sound.samples.insert(sound.samples.end(), block.begin(), block.begin() + n * 2);
     sf_seek(file, 0, SEEK_SET);
-    std::vector<std::int16_t> pcm(8192 * 2);
+    Samples pcm(8192 * 2);
     for (sf_count_t n; (n = sf_readf_short(file, pcm.data(), 8192)) > 0;)
         sound.pcm.insert(sound.pcm.end(), pcm.begin(), pcm.begin() + n * 2);
     sf_close(file);
@@ -246,6 +361,17 @@ inline Sound ReadSound(const fs::path& path, bool raw = false)
 inline std::int64_t Frames(const Sound& sound)
 {
     return static_cast<std::int64_t>(sound.samples.size() / 2);
+}
+
+// Index of the first differing sample, or -1; a mismatch report of a few
+// million samples would be useless.
+inline std::int64_t FirstDifference(const Samples& a, const Samples& b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return static_cast<std::int64_t>(i);
+    return a.size() == b.size() ? -1 : static_cast<std::int64_t>(n);
 }
 
 // The amplitude of a sine of `hertz` in one channel over frames [first,
@@ -303,7 +429,9 @@ inline void ExpectTonesOfTwoGenerators(const Sound& sound, std::int64_t first, s
 
 // --- the folders of a test ----------------------------------------------------
 
-class RenderFixture : public ::testing::Test {
+// Inputs, outputs and the captured streams in separate folders, so the
+// output folder can be checked for leftovers.
+class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -322,6 +450,7 @@ protected:
     fs::path In(const std::string& name) const { return m_root / "in" / name; }
     fs::path Out(const std::string& name) const { return m_root / "out" / name; }
     fs::path ErrFile() const { return m_root / "log" / "stderr"; }
+    fs::path OutFile() const { return m_root / "log" / "stdout"; }
 
     void Put(const std::string& name, const Bytes& bytes) const
     {
@@ -331,38 +460,40 @@ protected:
         ASSERT_TRUE(out.good());
     }
 
-    // Standard output into a log file, unless the streams say otherwise.
-    Outcome Render(const std::vector<std::string>& args) const
+    // Standard output into OutFile(), unless the streams say otherwise.
+    Streams ToLog() const
     {
         Streams streams;
-        streams.out = m_root / "log" / "stdout";
-        return RunRenderer(args, streams, ErrFile());
+        streams.out = OutFile();
+        return streams;
     }
-    Outcome Render(const std::vector<std::string>& args, const Streams& streams) const
+    Child Start(const std::vector<std::string>& args, const std::vector<int>& ignored = {}) const
     {
-        return RunRenderer(args, streams, ErrFile());
+        return Spawn(args, ToLog(), ErrFile(), ignored);
+    }
+    Outcome Run(const std::vector<std::string>& args) const { return Run(args, ToLog()); }
+    Outcome Run(const std::vector<std::string>& args, const Streams& streams) const
+    {
+        return Wait(Spawn(args, streams, ErrFile()), ErrFile());
     }
 
-    std::vector<std::string> Listing() const
+    // Renders and checks the file's format; the samples are the caller's.
+    Sound RenderOk(const std::vector<std::string>& args, const std::string& output, int major)
     {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_root / "out"))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
+        const Outcome outcome = Run(args);
+        EXPECT_TRUE(outcome.exited);
+        EXPECT_EQ(outcome.code, 0) << outcome.err;
+        EXPECT_EQ(Listing(m_root / "out"), std::set<std::string>{output});
+        Sound sound = ReadSound(Out(output));
+        EXPECT_EQ(sound.info.samplerate, kRate);
+        EXPECT_EQ(sound.info.channels, 2);
+        EXPECT_EQ(sound.info.format & SF_FORMAT_TYPEMASK, major);
+        EXPECT_EQ(sound.info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_16);
+        EXPECT_EQ(Frames(sound), sound.info.frames) << "the header's length is not the sound's";
+        return sound;
     }
 
     fs::path m_root;
 };
 
-// The lines of a text.
-inline std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-}  // namespace sylmor::rendertest
+}  // namespace sylmor::test

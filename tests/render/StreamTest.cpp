@@ -3,16 +3,16 @@
 // command line around them.
 #include "RenderTestSupport.h"
 
-namespace sylmor::rendertest {
+namespace sylmor::test {
 namespace {
 
-using rendertest::PrintTo;
+using test::PrintTo;
 
-class Stream : public RenderFixture {
+class Stream : public RenderTest {
 protected:
     void SetUp() override
     {
-        RenderFixture::SetUp();
+        RenderTest::SetUp();
         Put("p.syl", Image(TwoGenerators()));
     }
 
@@ -31,15 +31,15 @@ protected:
 // differ; the sound may not.
 TEST_F(Stream, FlacToAPipeHoldsTheSamplesOfFlacToAFile)
 {
-    const Outcome file =
-        Render({In("p.syl").string(), Out("file.flac").string(), "--seconds", "3"});
+    const Outcome file = Run({In("p.syl").string(), Out("file.flac").string(), "--seconds", "3"});
     ASSERT_EQ(file.code, 0) << file.err;
     const Outcome pipe =
-        Render({In("p.syl").string(), "-", "--format", "flac", "--seconds", "3"}, ToPipe());
+        Run({In("p.syl").string(), "-", "--format", "flac", "--seconds", "3"}, ToPipe());
     ASSERT_TRUE(pipe.exited);
     ASSERT_EQ(pipe.code, 0) << pipe.err;
     EXPECT_EQ(pipe.err, "");
-    EXPECT_EQ(Listing(), std::vector<std::string>{"file.flac"}) << "no file for a stream";
+    EXPECT_EQ(Listing(m_root / "out"), std::set<std::string>{"file.flac"})
+        << "no file for a stream";
 
     const Sound fromFile = ReadSound(Out("file.flac"));
     const Sound fromPipe = ReadSound(Keep(pipe, "pipe.flac"));
@@ -54,10 +54,9 @@ TEST_F(Stream, RedirectedToAFileTakesWav)
     Streams streams;
     streams.out = Out("redirected.wav");
     const Outcome redirected =
-        Render({In("p.syl").string(), "-", "--format", "wav", "--seconds", "1.5"}, streams);
+        Run({In("p.syl").string(), "-", "--format", "wav", "--seconds", "1.5"}, streams);
     ASSERT_EQ(redirected.code, 0) << redirected.err;
-    const Outcome file =
-        Render({In("p.syl").string(), Out("file.wav").string(), "--seconds", "1.5"});
+    const Outcome file = Run({In("p.syl").string(), Out("file.wav").string(), "--seconds", "1.5"});
     ASSERT_EQ(file.code, 0) << file.err;
     const Sound a = ReadSound(Out("redirected.wav"));
     const Sound b = ReadSound(Out("file.wav"));
@@ -80,7 +79,7 @@ TEST_P(PipeFormat, DecodesToTheProgrammesSound)
 {
     const PipeCase& c = GetParam();
     const Outcome outcome =
-        Render({In("p.syl").string(), "-", "--format", c.format, "--seconds", "2.5"}, ToPipe());
+        Run({In("p.syl").string(), "-", "--format", c.format, "--seconds", "2.5"}, ToPipe());
     ASSERT_TRUE(outcome.exited);
     ASSERT_EQ(outcome.code, 0) << outcome.err;
     const Sound sound = ReadSound(Keep(outcome, std::string("pipe.") + c.format));
@@ -106,7 +105,7 @@ class RefusedOnAPipe : public Stream, public ::testing::WithParamInterface<const
 TEST_P(RefusedOnAPipe, SaysSoAndWritesNothing)
 {
     const Outcome outcome =
-        Render({In("p.syl").string(), "-", "--format", GetParam(), "--seconds", "1"}, ToPipe());
+        Run({In("p.syl").string(), "-", "--format", GetParam(), "--seconds", "1"}, ToPipe());
     ASSERT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.code, 1);
     const auto lines = Lines(outcome.err);
@@ -125,8 +124,8 @@ class ClosedPipe : public Stream, public ::testing::WithParamInterface<const cha
 
 TEST_P(ClosedPipe, EndsQuietlyWithItsOwnStatus)
 {
-    const Outcome outcome = Render(
-        {In("p.syl").string(), "-", "--format", GetParam(), "--seconds", "600"}, ToPipe(4096));
+    const Outcome outcome =
+        Run({In("p.syl").string(), "-", "--format", GetParam(), "--seconds", "600"}, ToPipe(4096));
     EXPECT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
     EXPECT_EQ(outcome.code, 141);
     EXPECT_EQ(outcome.err, "");
@@ -134,6 +133,52 @@ TEST_P(ClosedPipe, EndsQuietlyWithItsOwnStatus)
 
 INSTANTIATE_TEST_SUITE_P(Formats, ClosedPipe, ::testing::Values("flac", "vorbis", "mp3", "au"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The reader going away is seen through SIGPIPE, so it is caught even when
+// the render was started with it ignored.
+TEST_F(Stream, AClosedPipeEndsQuietlyAlsoWithSigpipeIgnored)
+{
+    Streams streams = ToPipe(4096);
+    const Child child = Spawn({In("p.syl").string(), "-", "--format", "flac", "--seconds", "600"},
+                              streams, ErrFile(), {SIGPIPE});
+    const Outcome outcome = Wait(child, ErrFile());
+    EXPECT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
+    EXPECT_EQ(outcome.code, 141);
+    EXPECT_EQ(outcome.err, "");
+}
+
+// Any other signal that would end the program ends a stream with 128 + its
+// number and says so; what has gone out stays with the reader.
+struct SignalCase {
+    const char* name;
+    int signo;
+};
+
+class StoppedStream : public Stream, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(StoppedStream, EndsWith128PlusTheSignal)
+{
+    const Child child =
+        Spawn({In("p.syl").string(), "-", "--format", "flac", "--seconds", "100000"}, ToPipe(),
+              ErrFile());
+    ASSERT_GT(child.pid, 0);
+    // Sound comes out only once the handlers are in place.
+    unsigned char first[4096];
+    ASSERT_GT(::read(child.out, first, sizeof first), 0);
+    kill(child.pid, GetParam().signo);
+    const Outcome outcome = Wait(child, ErrFile());
+
+    EXPECT_TRUE(outcome.exited) << "ended by the signal itself";
+    EXPECT_EQ(outcome.code, 128 + GetParam().signo);
+    EXPECT_EQ(Lines(outcome.err), std::vector<std::string>{"sylmor-render: stopped by signal " +
+                                                           std::to_string(GetParam().signo)});
+    EXPECT_TRUE(Listing(m_root / "out").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedStream,
+                         ::testing::Values(SignalCase{"Int", SIGINT}, SignalCase{"Term", SIGTERM},
+                                           SignalCase{"Hup", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- the programme from standard input ---------------------------------------
 
@@ -150,10 +195,9 @@ TEST_P(StandardInput, RendersAsTheSameFileDoes)
     Streams streams;
     streams.in = In("in.syl");
     streams.out = m_root / "log" / "stdout";
-    const Outcome piped = Render({"-", Out("piped.wav").string(), "--seconds", "1.5"}, streams);
+    const Outcome piped = Run({"-", Out("piped.wav").string(), "--seconds", "1.5"}, streams);
     ASSERT_EQ(piped.code, 0) << piped.err;
-    const Outcome file =
-        Render({In("in.syl").string(), Out("file.wav").string(), "--seconds", "1.5"});
+    const Outcome file = Run({In("in.syl").string(), Out("file.wav").string(), "--seconds", "1.5"});
     ASSERT_EQ(file.code, 0) << file.err;
     const Sound a = ReadSound(Out("piped.wav"));
     const Sound b = ReadSound(Out("file.wav"));
@@ -205,7 +249,7 @@ TEST_P(CommandLine, FailsWithOneLineAndWritesNothing)
     Streams streams = ToPipe();
     if (GetParam().stdinFile)
         streams.in = In(GetParam().stdinFile);
-    const Outcome outcome = Render(args, streams);
+    const Outcome outcome = Run(args, streams);
 
     ASSERT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.code, GetParam().usage ? 2 : 1);
@@ -219,7 +263,7 @@ TEST_P(CommandLine, FailsWithOneLineAndWritesNothing)
         EXPECT_EQ(lines.size(), 1u) << outcome.err;
     }
     EXPECT_TRUE(outcome.out.empty());
-    EXPECT_TRUE(Listing().empty());
+    EXPECT_TRUE(Listing(m_root / "out").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -241,4 +285,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace sylmor::rendertest
+}  // namespace sylmor::test

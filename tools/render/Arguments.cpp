@@ -58,10 +58,11 @@ std::string HelpText()
         "\n--quality Q, from 0 to 1, is libsndfile's encoding quality: higher gives a\n"
         "larger file, better sound from the lossy formats and faster FLAC. Each\n"
         "format's default is in brackets; FLAC's is libsndfile's compression level 5.\n";
-    char statuses[300];
+    char statuses[400];
     std::snprintf(statuses, sizeof statuses,
-                  "\nExit status: 0 written, 1 failed, 2 bad command line, 130 interrupted, %d\n"
-                  "standard output closed by its reader. A failed render leaves no file.\n",
+                  "\nExit status: 0 written, 1 failed, 2 bad command line, %d standard output\n"
+                  "closed by its reader, 128+N stopped by signal N (130: Ctrl+C). A failed or\n"
+                  "stopped render leaves no file, and an earlier file of its name as it was.\n",
                   kOutputClosedStatus);
     return std::string(kUsage) + quality + "\nFormats " + sf_version_string() +
            " writes (name for --format, extension):\n" + DescribeFormats() + statuses;

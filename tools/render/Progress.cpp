@@ -6,6 +6,8 @@
 
 namespace sylmor::render {
 
+volatile std::sig_atomic_t g_barOnScreen = 0;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -46,12 +48,14 @@ void Progress::Finish()
     Draw(m_total);
     std::fputc('\n', m_out);
     std::fflush(m_out);
+    g_barOnScreen = 0;
 }
 
 void Progress::Abandon()
 {
     if (m_drawn)
         std::fputc('\n', m_out);
+    g_barOnScreen = 0;
 }
 
 void Progress::Draw(std::int64_t doneFrames)
@@ -64,6 +68,7 @@ void Progress::Draw(std::int64_t doneFrames)
                  FormatTime(doneFrames).c_str(), FormatTime(m_total).c_str());
     std::fflush(m_out);
     m_drawn = true;
+    g_barOnScreen = 1;
 }
 
 }  // namespace sylmor::render

@@ -2,10 +2,15 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 
 namespace sylmor::render {
+
+// Set while a bar is drawn and its line not yet ended, so that a signal
+// handler's message can begin on a line of its own.
+extern volatile std::sig_atomic_t g_barOnScreen;
 
 class Progress {
 public:

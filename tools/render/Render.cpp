@@ -7,6 +7,7 @@
 
 #include "engine/ToneEngine.h"
 #include "files/ProgrammeFile.h"
+#include "platform/files/SafeFile.h"
 #include "render/Progress.h"
 #include "render/RenderLoop.h"
 #include "render/SoundFileSink.h"
@@ -14,15 +15,11 @@
 
 namespace sylmor::render {
 
-std::atomic<bool> g_interrupted{false};
-
 namespace {
 
 std::string DescribeLoadFailure(FileStatus status)
 {
     switch (status) {
-    case FileStatus::CannotOpen:
-        return "cannot open the file";
     case FileStatus::BadFile:
         return "not a Sylmor programme file (its magic does not match its length)";
     case FileStatus::ReadError:
@@ -66,11 +63,20 @@ int Render(const Arguments& args, std::FILE* err, bool showProgress)
     engine.ApplyBuiltInDefaults();
     engine.m_duration = 30;
     const bool fromStdin = args.programme == kStandardStream;
-    if (const FileStatus status = fromStdin ? LoadProgrammeFromStandardInput(engine)
-                                            : LoadProgrammeFile(args.programme, engine);
-        status != FileStatus::Ok)
-        return Fail(err, (fromStdin ? std::string("standard input") : args.programme) + ": " +
-                             DescribeLoadFailure(status));
+    if (fromStdin) {
+        if (const FileStatus status = LoadProgrammeFromStandardInput(engine);
+            status != FileStatus::Ok)
+            return Fail(err, "standard input: " + DescribeLoadFailure(status));
+    } else {
+        // Only a regular file: opening a FIFO or a device could wait forever.
+        fileio::InputFile in;
+        if (const fileio::FileResult opened = in.Open(args.programme); !opened.Ok())
+            return Fail(err, opened.message);
+        ProgrammeRecord record;
+        if (const FileStatus status = ReadProgramme(in.Stream(), record); status != FileStatus::Ok)
+            return Fail(err, args.programme + ": " + DescribeLoadFailure(status));
+        ApplyProgramme(record, engine);
+    }
 
     const std::int64_t total =
         args.frames ? *args.frames : std::int64_t{engine.m_duration} * 60 * kSampleRate;
@@ -97,26 +103,16 @@ int Render(const Arguments& args, std::FILE* err, bool showProgress)
     Progress progress(total, showProgress, err);
     const RenderOutcome outcome = RenderProgramme(engine, total, sink, [&](std::int64_t done) {
         progress.Update(done);
-        return !g_interrupted && !g_outputClosed;
+        return !g_outputClosed;
     });
-    // The reader has all it wanted; a message would only be noise.
-    if (g_outputClosed) {
-        progress.Abandon();
-        return kOutputClosedStatus;
-    }
-    switch (outcome.end) {
-    case RenderOutcome::Done:
+    if (outcome.end == RenderOutcome::Done) {
         progress.Finish();
         return 0;
-    case RenderOutcome::Stopped:
-        progress.Abandon();
-        std::fprintf(err, toStdout ? "sylmor-render: interrupted\n"
-                                   : "sylmor-render: interrupted; no output written\n");
-        return 130;
-    case RenderOutcome::Failed:
-        break;
     }
     progress.Abandon();
+    // The reader has all it wanted; a message would only be noise.
+    if (g_outputClosed)
+        return kOutputClosedStatus;
     return Fail(err, outcome.error);
 }
 

@@ -2,12 +2,9 @@
 
 #include <sndfile.h>
 
-#include <system_error>
+#include <cstdio>
 
-#include "files/FileAccess.h"
 #include "state/ToneState.h"
-
-namespace fs = std::filesystem;
 
 namespace sylmor::render {
 
@@ -20,81 +17,121 @@ bool HasFourGigabyteLimit(int major)
            major == SF_FORMAT_AU;
 }
 
+// libsndfile's I/O, all of it through the safe file, so that every failed
+// write is seen, also one inside an encoder that does not pass it on.
+fileio::SafeFile& FileOf(void* user) { return *static_cast<fileio::SafeFile*>(user); }
+
+sf_count_t IoLength(void* user) { return FileOf(user).Size(); }
+
+sf_count_t IoSeek(sf_count_t offset, int whence, void* user)
+{
+    const fileio::Whence from = whence == SEEK_SET   ? fileio::Whence::Begin
+                                : whence == SEEK_END ? fileio::Whence::End
+                                                     : fileio::Whence::Current;
+    return FileOf(user).Seek(offset, from);
+}
+
+sf_count_t IoRead(void* data, sf_count_t count, void* user)
+{
+    const std::int64_t got = FileOf(user).Read(data, static_cast<std::size_t>(count));
+    return got < 0 ? 0 : got;
+}
+
+sf_count_t IoWrite(const void* data, sf_count_t count, void* user)
+{
+    return FileOf(user).Write(data, static_cast<std::size_t>(count)) ? count : 0;
+}
+
+sf_count_t IoTell(void* user) { return FileOf(user).Tell(); }
+
 }  // namespace
+
+std::string ChooseFormat(const OutputFormat& format, std::int64_t frames, SF_INFO& info)
+{
+    info = SF_INFO{};
+    info.samplerate = format.sampleRate;
+    info.channels = 2;
+    info.format = format.SoundFileFormat();
+    if (HasFourGigabyteLimit(format.major) && frames * 4 > 0xFFFFFFFFLL - 4096)
+        return "the output is too long for this format's 4 GiB limit (use .w64, .rf64 or .flac)";
+    return {};
+}
 
 SoundFileSink::~SoundFileSink() { Abort(); }
 
 std::string SoundFileSink::Open(const std::string& output, std::int64_t frames,
                                 const Encoding& encoding)
 {
-    const OutputFormat& format = *encoding.format;
+    Abort();
+    m_output = output;
     SF_INFO info{};
-    info.samplerate = format.sampleRate;
-    info.channels = 2;
-    info.format = format.SoundFileFormat();
-    if (HasFourGigabyteLimit(format.major) && frames * 4 > 0xFFFFFFFFLL - 4096)
-        return "the output is too long for this format's 4 GiB limit (use .w64, .rf64 or .flac)";
-
-    m_target = PathFromUtf8(output);
-    std::error_code ec;
-    if (fs::is_directory(m_target, ec))
-        return "'" + output + "' is a folder";
-    m_temporary = TemporaryBeside(m_target);
-#ifdef _WIN32
-    m_file = sf_wchar_open(m_temporary.c_str(), SFM_WRITE, &info);  // the path is UTF-16 there
-#else
-    m_file = sf_open(m_temporary.c_str(), SFM_WRITE, &info);
-#endif
-    if (!m_file) {
-        const std::string reason = sf_strerror(nullptr);
-        m_temporary.clear();
-        return "cannot write '" + output + "': " + reason;
-    }
-    if (auto error = ApplyEncoding(m_file, encoding); !error.empty())
+    if (auto error = ChooseFormat(*encoding.format, frames, info); !error.empty())
         return error;
-    return m_encoder.Start(format);
+    if (const fileio::FileResult opened = m_file.Open(output); !opened.Ok())
+        return opened.message;
+
+    SF_VIRTUAL_IO io{IoLength, IoSeek, IoRead, IoWrite, IoTell};
+    m_sound = sf_open_virtual(&io, SFM_WRITE, &info, &m_file);
+    if (!m_sound) {
+        const std::string reason = Reason("cannot write '" + output + "': " + sf_strerror(nullptr));
+        m_file.Abort();
+        return reason;
+    }
+    if (auto error = ApplyEncoding(m_sound, encoding); !error.empty()) {
+        Abort();
+        return error;
+    }
+    if (auto error = m_encoder.Start(*encoding.format); !error.empty()) {
+        Abort();
+        return error;
+    }
+    return {};
 }
 
 std::string SoundFileSink::Write(const std::int16_t* frames, std::int64_t count)
 {
-    if (auto error = m_encoder.Write(m_file, frames, count); !error.empty())
-        return "cannot write '" + m_target.string() + "': " + error;
+    // An encoder may swallow a failed write; stopping at the first one saves
+    // encoding the rest of an hour onto a full disk.
+    if (auto error = m_encoder.Write(m_sound, frames, count); !error.empty() || m_file.Failed())
+        return Reason("cannot write '" + m_output + "': " + error);
     return {};
 }
 
 std::string SoundFileSink::Commit()
 {
-    if (auto error = m_encoder.Finish(m_file); !error.empty()) {
+    // The resampler's last frames, written before the file is closed.
+    if (auto error = m_encoder.Finish(m_sound); !error.empty() || m_file.Failed()) {
+        const std::string reason = Reason("cannot write '" + m_output + "': " + error);
         Abort();
-        return "cannot write '" + m_target.string() + "': " + error;
+        return reason;
     }
-    const int closed = sf_close(m_file);
-    m_file = nullptr;
+    const int closed = sf_close(m_sound);
+    m_sound = nullptr;
     if (closed != 0) {
+        const std::string reason =
+            Reason("cannot finish '" + m_output + "': " + sf_error_number(closed));
         Abort();
-        return "cannot finish '" + m_target.string() + "': " + sf_error_number(closed);
+        return reason;
     }
-    std::error_code ec;
-    fs::rename(m_temporary, m_target, ec);
-    if (ec) {
-        Abort();
-        return "cannot write '" + m_target.string() + "': " + ec.message();
-    }
-    m_temporary.clear();
+    // A failed write that libsndfile did not report is reported here.
+    if (const fileio::FileResult committed = m_file.Commit(); !committed.Ok())
+        return committed.message;
     return {};
 }
 
 void SoundFileSink::Abort()
 {
-    if (m_file) {
-        sf_close(m_file);  // the file is thrown away; its close status does not matter
-        m_file = nullptr;
+    if (m_sound) {
+        sf_close(m_sound);  // the file is thrown away; its close status does not matter
+        m_sound = nullptr;
     }
-    if (!m_temporary.empty()) {
-        std::error_code ec;
-        fs::remove(m_temporary, ec);
-        m_temporary.clear();
-    }
+    m_file.Abort();
+}
+
+std::string SoundFileSink::Reason(const std::string& fallback) const
+{
+    const std::string failure = m_file.FailureText();
+    return failure.empty() ? fallback : failure;
 }
 
 }  // namespace sylmor::render

@@ -1,22 +1,24 @@
-// An audio file written through libsndfile into a temporary file beside the
-// target, which takes the target's name only once it is complete.
+// An audio file written through libsndfile into the safe file layer: a
+// temporary beside the target, which takes the target's name only once it
+// is complete and on the disk.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
+#include "platform/files/SafeFile.h"
 #include "render/Formats.h"
 #include "render/FrameEncoder.h"
 #include "render/RenderLoop.h"
 
 struct sf_private_tag;
+struct SF_INFO;
 
 namespace sylmor::render {
 
 class SoundFileSink : public FrameSink {
 public:
-    SoundFileSink() = default;
+    explicit SoundFileSink(fileio::IFileSystem& fs = fileio::SystemFileSystem()) : m_file(fs) {}
     ~SoundFileSink() override;  // an uncommitted file is removed
     SoundFileSink(const SoundFileSink&) = delete;
     SoundFileSink& operator=(const SoundFileSink&) = delete;
@@ -26,16 +28,25 @@ public:
     std::string Open(const std::string& output, std::int64_t frames, const Encoding& encoding);
     // Empty on success, else why not.
     std::string Write(const std::int16_t* frames, std::int64_t count) override;
-    // Closes the file and moves it into place. Empty on success.
+    // Finishes the file and puts it in place. Empty on success.
     std::string Commit() override;
     // Closes and removes the temporary file.
     void Abort() override;
 
 private:
-    sf_private_tag* m_file = nullptr;
-    std::filesystem::path m_temporary;
-    std::filesystem::path m_target;
+    // What went wrong: the file layer's own failure if it had one, since
+    // libsndfile reports some of those only vaguely or not at all.
+    std::string Reason(const std::string& fallback) const;
+
+    fileio::SafeFile m_file;
+    sf_private_tag* m_sound = nullptr;
+    std::string m_output;
     FrameEncoder m_encoder;
 };
+
+// Fills `info` for stereo in `format` at the rate its encoder takes, for
+// `frames` frames of the mixer. Empty when the format can hold that, else
+// why not; nothing is opened, so a refusal leaves nothing behind.
+std::string ChooseFormat(const OutputFormat& format, std::int64_t frames, SF_INFO& info);
 
 }  // namespace sylmor::render

@@ -1,17 +1,10 @@
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 
 #include "render/Arguments.h"
 #include "render/Render.h"
-#include "render/StreamOutput.h"
-
-namespace {
-
-void OnSignal(int) { sylmor::render::g_interrupted = true; }
-
-}  // namespace
+#include "render/Signals.h"
 
 int main(int argc, char** argv)
 {
@@ -28,11 +21,8 @@ int main(int argc, char** argv)
         std::puts(sylmor::render::VersionText().c_str());
         return 0;
     }
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    // A reader of standard output that has seen enough ends the render
-    // quietly; the write it broke off returns EPIPE.
-    if (args.output == sylmor::render::kStandardStream)
-        std::signal(SIGPIPE, sylmor::render::OnOutputClosed);
+    sylmor::render::EndCleanlyOnSignals(args.output == sylmor::render::kStandardStream
+                                            ? sylmor::render::OutputKind::StandardOutput
+                                            : sylmor::render::OutputKind::File);
     return sylmor::render::Render(args, stderr, ::isatty(STDERR_FILENO) != 0);
 }

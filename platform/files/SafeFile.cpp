@@ -1,0 +1,277 @@
+#include "platform/files/SafeFile.h"
+
+#include <sstream>
+#include <utility>
+
+namespace sylmor::fileio {
+
+namespace {
+
+std::string Quoted(const std::string& name) { return "'" + name + "'"; }
+
+FileResult Refused(std::string message) { return {FileStatus::CannotOpen, std::move(message)}; }
+
+}  // namespace
+
+std::filesystem::path PathFromUtf8(const std::string& utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8FromPath(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string FolderOf(const std::string& utf8Path)
+{
+    const std::filesystem::path folder = PathFromUtf8(utf8Path).parent_path();
+    return folder.empty() ? std::string(".") : Utf8FromPath(folder);
+}
+
+// --- writing -------------------------------------------------------------------
+
+FileResult SafeFile::Open(const std::string& target)
+{
+    Abort();
+    m_error.clear();
+    m_position = 0;
+    m_mode = 0;
+    m_shownName = target;
+    m_target = m_fs.FollowLink(target);
+
+    PathInfo info;
+    if (const std::error_code error = m_fs.Inspect(m_target, info))
+        return Refused("cannot write " + Quoted(target) + ": " + error.message());
+    switch (info.kind) {
+    case PathKind::Folder:
+        return Refused(Quoted(target) + " is a folder");
+    case PathKind::Other:
+        return Refused(Quoted(target) + " is not a regular file");
+    case PathKind::Regular:
+        // Renaming over a file needs only the folder's permission, so the
+        // file's own protection has to be honoured here.
+        if (const std::error_code error = m_fs.CheckWritable(m_target))
+            return Refused(Quoted(target) + " may not be written: " + error.message());
+        m_mode = info.mode;
+        break;
+    case PathKind::Missing:
+        break;
+    }
+
+    std::unique_ptr<IOpenFile> file;
+    if (const std::error_code error = m_fs.CreateTemporary(FolderOf(m_target), m_temporary, file)) {
+        m_temporary.clear();
+        return Refused("cannot create a file in the folder of " + Quoted(target) + ": " +
+                       error.message());
+    }
+    // At once, not at the end: a private file's new contents must not be
+    // readable by others while they are being written.
+    if (m_mode != 0) {
+        // Best effort: file systems without modes (FAT) refuse any change.
+        (void)file->SetMode(m_mode);
+    }
+    m_file = std::move(file);
+    return {};
+}
+
+bool SafeFile::Fail(std::error_code error)
+{
+    if (!m_error)
+        m_error = error;
+    return false;
+}
+
+bool SafeFile::Write(const void* data, std::size_t size)
+{
+    if (!m_file)
+        return Fail(std::make_error_code(std::errc::bad_file_descriptor));
+    if (m_error)
+        return false;
+    if (const std::error_code error = m_file->Write(data, size))
+        return Fail(error);
+    m_position += static_cast<std::int64_t>(size);
+    return true;
+}
+
+std::int64_t SafeFile::Read(void* data, std::size_t size)
+{
+    if (!m_file || m_error)
+        return -1;
+    std::size_t got = 0;
+    if (const std::error_code error = m_file->Read(data, size, got)) {
+        Fail(error);
+        return -1;
+    }
+    m_position += static_cast<std::int64_t>(got);
+    return static_cast<std::int64_t>(got);
+}
+
+std::int64_t SafeFile::Seek(std::int64_t offset, Whence whence)
+{
+    if (!m_file || m_error)
+        return -1;
+    std::int64_t position = 0;
+    if (const std::error_code error = m_file->Seek(offset, whence, position)) {
+        Fail(error);
+        return -1;
+    }
+    m_position = position;
+    return position;
+}
+
+std::int64_t SafeFile::Size()
+{
+    if (!m_file || m_error)
+        return -1;
+    std::int64_t size = 0;
+    if (const std::error_code error = m_file->Size(size)) {
+        Fail(error);
+        return -1;
+    }
+    return size;
+}
+
+std::string SafeFile::FailureText() const
+{
+    if (!m_error)
+        return {};
+    return "cannot write " + Quoted(m_shownName) + ": " + m_error.message();
+}
+
+FileResult SafeFile::Commit()
+{
+    if (!m_file)
+        return {FileStatus::WriteError, "cannot write " + Quoted(m_shownName) + ": not open"};
+    if (!m_error)
+        Fail(m_file->Sync());
+    // Network file systems may report a failed write only here.
+    const std::error_code closed = m_file->Close();
+    m_file.reset();
+    if (!m_error)
+        Fail(closed);
+    if (m_error) {
+        const std::string message = FailureText();
+        Abort();
+        return {FileStatus::WriteError, message};
+    }
+
+    if (const std::error_code error = m_fs.ReplaceWith(m_temporary, m_target)) {
+        Abort();
+        return {FileStatus::WriteError,
+                "cannot put " + Quoted(m_shownName) + " in place: " + error.message()};
+    }
+    m_temporary.clear();
+    if (const std::error_code error = m_fs.SyncFolder(FolderOf(m_target))) {
+        return {FileStatus::WriteError,
+                Quoted(m_shownName) +
+                    " is written, but its folder could not be synced: " + error.message()};
+    }
+    return {};
+}
+
+void SafeFile::Abort()
+{
+    if (m_file) {
+        (void)m_file->Close();  // the file is thrown away; how it closes does not matter
+        m_file.reset();
+    }
+    if (!m_temporary.empty()) {
+        (void)m_fs.RemoveTemporary(m_temporary);  // nothing more can be done if this fails
+        m_temporary.clear();
+    }
+}
+
+FileResult SaveFile(const std::string& target, const std::function<bool(std::ostream&)>& write,
+                    IFileSystem& fs)
+{
+    SafeFile file(fs);
+    if (FileResult opened = file.Open(target); !opened.Ok())
+        return opened;
+    std::ostringstream image;
+    if (!write(image) || !image.good())
+        return {FileStatus::WriteError,
+                "cannot write " + Quoted(target) + ": not every item could be written"};
+    const std::string bytes = image.str();
+    file.Write(bytes.data(), bytes.size());
+    return file.Commit();
+}
+
+// --- reading -------------------------------------------------------------------
+
+// Reads through the open file, seeking as the readers need to find a
+// file's length.
+class InputFile::Buffer : public std::streambuf {
+public:
+    explicit Buffer(std::unique_ptr<IOpenFile> file) : m_file(std::move(file)) {}
+    ~Buffer() override { (void)m_file->Close(); }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        std::size_t got = 0;
+        if (m_file->Read(m_data, sizeof m_data, got) || got == 0)
+            return traits_type::eof();
+        m_filePosition += static_cast<std::int64_t>(got);
+        setg(m_data, m_data, m_data + got);
+        return traits_type::to_int_type(*gptr());
+    }
+
+    pos_type seekoff(off_type offset, std::ios_base::seekdir dir,
+                     std::ios_base::openmode which) override
+    {
+        if (!(which & std::ios_base::in))
+            return pos_type(off_type(-1));
+        const std::int64_t here = m_filePosition - (egptr() - gptr());
+        if (dir == std::ios_base::cur) {
+            if (offset == 0)
+                return pos_type(here);
+            offset += here;
+        }
+        const Whence whence = dir == std::ios_base::end ? Whence::End : Whence::Begin;
+        std::int64_t position = 0;
+        if (m_file->Seek(offset, whence, position))
+            return pos_type(off_type(-1));
+        m_filePosition = position;
+        setg(m_data, m_data, m_data);
+        return pos_type(position);
+    }
+
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override
+    {
+        return seekoff(off_type(position), std::ios_base::beg, which);
+    }
+
+private:
+    std::unique_ptr<IOpenFile> m_file;
+    std::int64_t m_filePosition = 0;  // of the buffer's end
+    char m_data[4096];
+};
+
+InputFile::InputFile() : m_stream(nullptr) {}
+
+InputFile::~InputFile() = default;
+
+FileResult InputFile::Open(const std::string& path, IFileSystem& fs)
+{
+    m_stream.rdbuf(nullptr);
+    m_buffer.reset();
+    std::unique_ptr<IOpenFile> file;
+    PathKind kind = PathKind::Regular;
+    if (const std::error_code error = fs.OpenForReading(path, file, kind)) {
+        if (kind == PathKind::Folder)
+            return Refused(Quoted(path) + " is a folder");
+        if (kind == PathKind::Other)
+            return Refused(Quoted(path) + " is not a regular file");
+        return Refused("cannot open " + Quoted(path) + ": " + error.message());
+    }
+    m_buffer = std::make_unique<Buffer>(std::move(file));
+    m_stream.rdbuf(m_buffer.get());
+    m_stream.clear();
+    return {};
+}
+
+}  // namespace sylmor::fileio

@@ -1,0 +1,280 @@
+// The system's own file system under the safe file layer, on real files:
+// things that are no regular files, permissions, modes, and the temporaries
+// a signal handler removes.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "FileTestSupport.h"
+#include "platform/files/SafeFile.h"
+#include "platform/files/StoredFiles.h"
+
+namespace sylmor::test {
+namespace {
+
+using test::PrintTo;  // found by the case structs in here
+
+const Bytes kOld = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e', 0, 1, 2};
+
+#ifndef _WIN32
+
+// Runs `step` in a child process and gives back what it returned, or
+// nothing when it had not finished within ten seconds: a step that blocks
+// fails its test instead of hanging the run.
+std::optional<int> WithinTenSeconds(const std::function<int()>& step)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(step());
+    if (pid < 0)
+        return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+}
+
+int AsInt(FileStatus status) { return static_cast<int>(status); }
+
+// The renderer's message: the quoted name, then what it is.
+std::string Said(const fs::path& path, const char* what)
+{
+    std::string text = "'";
+    text += Utf8(path);
+    text += "'";
+    text += what;
+    return text;
+}
+
+// --- things that are no regular files -----------------------------------------
+
+struct SpecialCase {
+    const char* name;
+    // Makes the thing in `folder` and returns its path.
+    std::function<fs::path(const fs::path& folder)> make;
+    const char* says;  // after the quoted name
+};
+
+const SpecialCase kSpecials[] = {
+    {"Fifo",
+     [](const fs::path& folder) {
+         const fs::path path = folder / "fifo.syl";
+         EXPECT_EQ(mkfifo(path.c_str(), 0644), 0);
+         return path;
+     },
+     " is not a regular file"},
+    {"LinkToADevice",
+     [](const fs::path& folder) {
+         const fs::path path = folder / "null.syl";
+         fs::create_symlink("/dev/null", path);
+         return path;
+     },
+     " is not a regular file"},
+    {"Folder",
+     [](const fs::path& folder) {
+         const fs::path path = folder / "folder.syl";
+         fs::create_directory(path);
+         WriteAll(path / "inside", kOld);
+         return path;
+     },
+     " is a folder"},
+};
+
+class SpecialFile : public TempFolderParamTest<SpecialCase> {
+protected:
+    void ExpectUntouched(const fs::path& path, fs::file_type type) const
+    {
+        EXPECT_EQ(fs::symlink_status(path).type(), type);
+        if (type == fs::file_type::directory) {
+            EXPECT_EQ(ReadAll(path / "inside"), kOld);
+        }
+        EXPECT_EQ(Listing(m_folder).size(), 1u) << "a temporary is left";
+    }
+};
+
+// Opening a FIFO waits for a writer; nothing must wait on one.
+TEST_P(SpecialFile, IsRefusedForReadingAtOnce)
+{
+    const fs::path path = GetParam().make(m_folder);
+    const auto type = fs::symlink_status(path).type();
+    const std::string expected = Said(path, GetParam().says);
+    EXPECT_EQ(WithinTenSeconds([&] {
+                  ProgrammeRecord record;
+                  return AsInt(ReadProgramme(Utf8(path), record));
+              }),
+              AsInt(FileStatus::CannotOpen));
+    EXPECT_EQ(WithinTenSeconds([&] {
+                  RangeRecord record;
+                  return AsInt(ReadRanges(Utf8(path), record));
+              }),
+              AsInt(FileStatus::CannotOpen));
+    EXPECT_EQ(WithinTenSeconds([&] {
+                  fileio::InputFile in;
+                  const fileio::FileResult opened = in.Open(Utf8(path));
+                  return opened.message == expected ? 0 : 1;
+              }),
+              0);
+    ExpectUntouched(path, type);
+}
+
+TEST_P(SpecialFile, IsRefusedAsATargetAtOnce)
+{
+    const fs::path path = GetParam().make(m_folder);
+    const auto type = fs::symlink_status(path).type();
+    const std::string expected = Said(path, GetParam().says);
+    EXPECT_EQ(
+        WithinTenSeconds([&] { return AsInt(WriteProgramme(Utf8(path), DistinctProgramme())); }),
+        AsInt(FileStatus::CannotOpen));
+    EXPECT_EQ(WithinTenSeconds([&] { return AsInt(WriteRanges(Utf8(path), RangeRecord{})); }),
+              AsInt(FileStatus::CannotOpen));
+    EXPECT_EQ(WithinTenSeconds([&] {
+                  fileio::SafeFile file;
+                  return file.Open(Utf8(path)).message == expected ? 0 : 1;
+              }),
+              0);
+    ExpectUntouched(path, type);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFile, ::testing::ValuesIn(kSpecials),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- permissions ------------------------------------------------------------------
+
+struct PermissionCase {
+    const char* name;
+    fs::perms fileMode;
+    fs::perms folderMode;
+    const char* before;  // the quoted target
+    const char* after;
+};
+
+class Permission : public TempFolderParamTest<PermissionCase> {
+protected:
+    void TearDown() override
+    {
+        fs::permissions(m_folder, fs::perms::owner_all, fs::perm_options::add);
+        TempFolderParamTest<PermissionCase>::TearDown();
+    }
+};
+
+// Renaming over a file needs only the folder's permission, so a
+// write-protected file would be replaced if the layer did not ask.
+TEST_P(Permission, RefusedTargetStaysAsItWas)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write any file; Permissions.AsAnUnprivilegedUser runs this "
+                        "case again as nobody";
+    WriteAll(Path("p.syl"), kOld);
+    fs::permissions(Path("p.syl"), GetParam().fileMode, fs::perm_options::replace);
+    fs::permissions(m_folder, GetParam().folderMode, fs::perm_options::replace);
+
+    fileio::SafeFile file;
+    const fileio::FileResult result = file.Open(PathText("p.syl"));
+    EXPECT_EQ(result.status, FileStatus::CannotOpen);
+    std::string expected = GetParam().before;
+    expected += Said(Path("p.syl"), GetParam().after);
+    EXPECT_EQ(result.message, expected);
+    EXPECT_EQ(WriteProgramme(PathText("p.syl"), DistinctProgramme()), FileStatus::CannotOpen);
+
+    fs::permissions(m_folder, fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_EQ(ReadAll(Path("p.syl")), kOld);
+    EXPECT_EQ(fs::status(Path("p.syl")).permissions(), GetParam().fileMode);
+    EXPECT_EQ(Listing(m_folder), std::set<std::string>{"p.syl"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Permission,
+    ::testing::Values(PermissionCase{"WriteProtectedFile", fs::perms(0444), fs::perms(0755), "",
+                                     " may not be written: Permission denied"},
+                      PermissionCase{"ReadOnlyFolder", fs::perms(0644), fs::perms(0555),
+                                     "cannot create a file in the folder of ",
+                                     ": Permission denied"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- modes --------------------------------------------------------------------------
+
+struct UmaskCase {
+    const char* name;
+    mode_t umask;
+    fs::perms mode;
+};
+
+class NewFileMode : public TempFolderParamTest<UmaskCase> {};
+
+// A file that did not exist gets what any new file gets: 0666 less the umask.
+TEST_P(NewFileMode, IsTheDefaultLessTheUmask)
+{
+    const mode_t saved = ::umask(GetParam().umask);
+    const FileStatus status = WriteProgramme(PathText("new.syl"), DistinctProgramme());
+    ::umask(saved);
+    ASSERT_EQ(status, FileStatus::Ok);
+    EXPECT_EQ(fs::status(Path("new.syl")).permissions(), GetParam().mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, NewFileMode,
+                         ::testing::Values(UmaskCase{"Umask022", 022, fs::perms(0644)},
+                                           UmaskCase{"Umask077", 077, fs::perms(0600)},
+                                           UmaskCase{"Umask002", 002, fs::perms(0664)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- what a signal handler removes ------------------------------------------------
+
+class Temporaries : public TempFolderTest {};
+
+TEST_F(Temporaries, TheUnfinishedFileIsRemovedAndNothingElse)
+{
+    WriteAll(Path("p.syl"), kOld);
+    WriteAll(Path("other.tmp"), kOld);
+    fileio::SafeFile file;
+    ASSERT_TRUE(file.Open(PathText("p.syl")).Ok());
+    ASSERT_TRUE(file.Write("Sylmor1", 7));
+    ASSERT_EQ(Listing(m_folder).size(), 3u);
+
+    fileio::RemoveTemporaries();
+    EXPECT_EQ(Listing(m_folder), (std::set<std::string>{"other.tmp", "p.syl"}));
+    EXPECT_EQ(file.Commit().status, FileStatus::WriteError);
+    EXPECT_EQ(ReadAll(Path("p.syl")), kOld);
+    EXPECT_EQ(Listing(m_folder), (std::set<std::string>{"other.tmp", "p.syl"}));
+}
+
+#else  // _WIN32
+
+class WindowsFiles : public TempFolderTest {};
+
+// Windows marks a write-protected file with its read-only attribute, which
+// a rename over the file would not ask about.
+TEST_F(WindowsFiles, AReadOnlyFileIsRefusedAndKept)
+{
+    WriteAll(Path("p.syl"), kOld);
+    const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(Path("p.syl"), write, fs::perm_options::remove);
+    const FileStatus status = WriteProgramme(PathText("p.syl"), DistinctProgramme());
+    fs::permissions(Path("p.syl"), write, fs::perm_options::add);
+    EXPECT_EQ(status, FileStatus::CannotOpen);
+    EXPECT_EQ(ReadAll(Path("p.syl")), kOld);
+    EXPECT_EQ(Listing(m_folder), std::set<std::string>{"p.syl"});
+}
+
+#endif  // _WIN32
+
+}  // namespace
+}  // namespace sylmor::test
