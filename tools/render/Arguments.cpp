@@ -16,12 +16,15 @@ namespace sylmor::render {
 
 const char kUsage[] =
     "usage: sylmor-render PROGRAMME.syl OUTPUT [--seconds S] [--format NAME] [--quality Q]\n"
+    "       sylmor-render SEQUENCE.sylseq OUTPUT [--seconds S] [--format NAME] [--quality Q]\n"
     "       sylmor-render --help | --version\n"
-    "Renders a programme to an audio file (44100 Hz, 16-bit stereo), exactly as\n"
-    "PLAY plays it. The format follows OUTPUT's extension (.wav, .flac, .ogg, .opus,\n"
-    ".mp3, ...) unless --format names it. Without --seconds the programme's playing\n"
-    "time is used. '-' as PROGRAMME reads standard input; '-' as OUTPUT writes\n"
-    "standard output and needs --format.\n";
+    "Renders a programme or a sequence to an audio file (44100 Hz, 16-bit stereo),\n"
+    "exactly as PLAY plays it. The format follows OUTPUT's extension (.wav, .flac,\n"
+    ".ogg, .opus, .mp3, ...) unless --format names it. Without --seconds the\n"
+    "programme's playing time is used, or the whole length of the sequence, which\n"
+    "--seconds can shorten but not extend. '-' as PROGRAMME reads a programme from\n"
+    "standard input (a sequence names its programmes beside its own file, so it is\n"
+    "always named); '-' as OUTPUT writes standard output and needs --format.\n";
 
 namespace {
 
@@ -133,7 +136,7 @@ std::string ParseArguments(int argc, const char* const* argv, Arguments& out)
     }
     if (!args.help && !args.version) {
         if (positional < 2)
-            return positional == 0 ? "a programme file and an output file are needed"
+            return positional == 0 ? "a programme or sequence file and an output file are needed"
                                    : "an output file is needed";
         if (args.output == kStandardStream && !args.format)
             return "writing to standard output needs --format";

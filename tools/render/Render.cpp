@@ -2,12 +2,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "engine/ToneEngine.h"
 #include "files/ProgrammeFile.h"
 #include "platform/files/SafeFile.h"
+#include "platform/files/StoredFiles.h"
 #include "render/Progress.h"
 #include "render/RenderLoop.h"
 #include "render/SoundFileSink.h"
@@ -53,6 +58,19 @@ FileStatus LoadProgrammeFromStandardInput(ToneState& state)
     return status;
 }
 
+// A sequence names its programmes beside its own file, so it is told by its
+// name, as the window tells it.
+bool NamesSequence(const std::string& name)
+{
+    constexpr std::string_view kExtension = ".sylseq";
+    if (name.size() < kExtension.size())
+        return false;
+    std::string end = name.substr(name.size() - kExtension.size());
+    for (char& c : end)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == kExtension;
+}
+
 }  // namespace
 
 int Render(const Arguments& args, std::FILE* err, bool showProgress)
@@ -62,11 +80,20 @@ int Render(const Arguments& args, std::FILE* err, bool showProgress)
     ToneEngine engine;
     engine.ApplyBuiltInDefaults();
     engine.m_duration = 30;
+    std::optional<Sequence> sequence;
     const bool fromStdin = args.programme == kStandardStream;
     if (fromStdin) {
         if (const FileStatus status = LoadProgrammeFromStandardInput(engine);
             status != FileStatus::Ok)
-            return Fail(err, "standard input: " + DescribeLoadFailure(status));
+            return Fail(err, "standard input: " + DescribeLoadFailure(status) +
+                                 (status == FileStatus::BadFile
+                                      ? " (a sequence cannot come from standard input: name its "
+                                        "file)"
+                                      : ""));
+    } else if (NamesSequence(args.programme)) {
+        SequenceError error;
+        if (!LoadSequence(args.programme, sequence.emplace(), error))
+            return Fail(err, error.Text());
     } else {
         // Only a regular file: opening a FIFO or a device could wait forever.
         fileio::InputFile in;
@@ -78,8 +105,11 @@ int Render(const Arguments& args, std::FILE* err, bool showProgress)
         ApplyProgramme(record, engine);
     }
 
+    // A sequence is as long as its steps; --seconds can only cut it.
+    const std::int64_t length =
+        sequence ? sequence->TotalFrames() : std::int64_t{engine.m_duration} * 60 * kSampleRate;
     const std::int64_t total =
-        args.frames ? *args.frames : std::int64_t{engine.m_duration} * 60 * kSampleRate;
+        args.frames ? (sequence ? std::min(*args.frames, length) : *args.frames) : length;
 
     const bool toStdout = args.output == kStandardStream;
     Encoding encoding;
@@ -101,10 +131,12 @@ int Render(const Arguments& args, std::FILE* err, bool showProgress)
         return Fail(err, error);
 
     Progress progress(total, showProgress, err);
-    const RenderOutcome outcome = RenderProgramme(engine, total, sink, [&](std::int64_t done) {
+    const auto proceed = [&](std::int64_t done) {
         progress.Update(done);
         return !g_outputClosed;
-    });
+    };
+    const RenderOutcome outcome = sequence ? RenderSequence(engine, *sequence, total, sink, proceed)
+                                           : RenderProgramme(engine, total, sink, proceed);
     if (outcome.end == RenderOutcome::Done) {
         progress.Finish();
         return 0;

@@ -1,29 +1,39 @@
 #include "render/RenderLoop.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/BlockStream.h"
 #include "engine/ToneEngine.h"
+#include "sequence/SequenceStream.h"
 
 namespace sylmor::render {
 
-RenderOutcome RenderProgramme(ToneEngine& engine, std::int64_t frames, FrameSink& sink,
-                              const std::function<bool(std::int64_t done)>& proceed)
+namespace {
+
+// `next` gives the next block and how many of its frames count, or nullptr
+// when the source has no more.
+template <typename NextBlock>
+RenderOutcome Run(bool started, std::int64_t frames, FrameSink& sink,
+                  const std::function<bool(std::int64_t done)>& proceed, NextBlock next)
 {
     const auto fail = [&sink](std::string error) {
         sink.Abort();
         return RenderOutcome{RenderOutcome::Failed, std::move(error)};
     };
-    BlockStream stream(engine);
-    if (!stream.Start())
+    if (!started)
         return fail("not enough memory for the wavetables");
     for (std::int64_t done = 0; done < frames;) {
         if (!proceed(done)) {
             sink.Abort();
             return {RenderOutcome::Stopped, {}};
         }
-        const std::int16_t* block = stream.Next();
-        const std::int64_t count = std::min<std::int64_t>(kBlockFrames, frames - done);
+        std::int64_t count = 0;
+        const std::int16_t* block = next(count);
+        if (!block)
+            return fail("the sound ended after " + std::to_string(done) + " of " +
+                        std::to_string(frames) + " frames");
+        count = std::min(count, frames - done);
         if (auto error = sink.Write(block, count); !error.empty())
             return fail(std::move(error));
         done += count;
@@ -35,6 +45,32 @@ RenderOutcome RenderProgramme(ToneEngine& engine, std::int64_t frames, FrameSink
     if (auto error = sink.Commit(); !error.empty())
         return fail(std::move(error));
     return {};
+}
+
+}  // namespace
+
+RenderOutcome RenderProgramme(ToneEngine& engine, std::int64_t frames, FrameSink& sink,
+                              const std::function<bool(std::int64_t done)>& proceed)
+{
+    BlockStream stream(engine);
+    const bool started = stream.Start();
+    return Run(started, frames, sink, proceed, [&stream](std::int64_t& count) {
+        count = kBlockFrames;
+        return stream.Next();
+    });
+}
+
+RenderOutcome RenderSequence(ToneEngine& engine, const Sequence& sequence, std::int64_t frames,
+                             FrameSink& sink, const std::function<bool(std::int64_t done)>& proceed)
+{
+    SequenceStream stream(engine, sequence);
+    const bool started = stream.Start();
+    return Run(started, std::min(frames, sequence.TotalFrames()), sink, proceed,
+               [&stream](std::int64_t& count) {
+                   const std::int16_t* block = stream.Next();
+                   count = stream.Frames();
+                   return block;
+               });
 }
 
 }  // namespace sylmor::render

@@ -1,5 +1,6 @@
-// The one loop that turns a programme into sound for a file, a pipe or the
-// window's export: PLAY's block stream into a sink, block after block.
+// The one loop that turns a programme or a sequence into sound for a file, a
+// pipe or the window's export: PLAY's block stream into a sink, block after
+// block.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,8 @@
 
 namespace sylmor {
 class ToneEngine;
-}
+struct Sequence;
+}  // namespace sylmor
 
 namespace sylmor::render {
 
@@ -34,5 +36,11 @@ struct RenderOutcome {
 // with the frames written so far; false stops the render and aborts the sink.
 RenderOutcome RenderProgramme(ToneEngine& engine, std::int64_t frames, FrameSink& sink,
                               const std::function<bool(std::int64_t done)>& proceed);
+
+// The same for a sequence, as PLAY plays it once it is loaded: its first
+// `frames` frames, at most its whole length, over whatever the engine held.
+RenderOutcome RenderSequence(ToneEngine& engine, const Sequence& sequence, std::int64_t frames,
+                             FrameSink& sink,
+                             const std::function<bool(std::int64_t done)>& proceed);
 
 }  // namespace sylmor::render
