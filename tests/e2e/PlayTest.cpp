@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A new user's first run: a default programme in the current folder, the
 // window comes up, Enter plays, Esc closes. What reaches the sound server must
-// be, sample for sample, what sylmor-render writes for the same programme.
+// be, sample for sample, what sylmor-render writes for the same programme (or
+// sequence).
 //
 // Everything runs on servers of its own: PulseAudio with a null sink (its
 // monitor is recorded with parec) and Xvfb (keys come from xdotool).
@@ -470,8 +472,9 @@ protected:
 
     // Three generators at frequencies whose loops share no short period, so
     // the stream does not repeat within what is rendered and a heard stretch
-    // has one place in it.
-    void WriteDefaultProgramme(std::uint32_t minutes)
+    // has one place in it. `shift` moves every carrier, for a second programme.
+    void WriteDefaultProgramme(std::uint32_t minutes, const std::string& name = "default.syl",
+                               double shift = 0.0)
     {
         sylmor::ToneState state;
         state.ApplyBuiltInDefaults();
@@ -481,33 +484,34 @@ protected:
         const std::int8_t side[3] = {1, -1, 1};
         for (int g = 0; g < 3; ++g) {
             state.m_genOn[g] = 1;
-            state.m_freq[g] = freq[g];
+            state.m_freq[g] = freq[g] + shift;
             state.m_diff[g] = diff[g];
             state.m_volume[g] = volume[g];
             state.m_side[g] = side[g];
         }
         state.m_duration = minutes;
-        ASSERT_EQ(sylmor::WriteProgramme((m_work / "default.syl").string(),
-                                         sylmor::CaptureProgramme(state)),
+        ASSERT_EQ(sylmor::WriteProgramme((m_work / name).string(), sylmor::CaptureProgramme(state)),
                   sylmor::FileStatus::Ok)
-            << "writing default.syl";
+            << "writing " << name;
     }
 
-    // The program's main window, once it is up; empty after a failure.
-    std::string StartSylmor()
+    // The program started with `args` in the work folder, and its main window
+    // (titled after the pattern `title`) once it is up; empty after a failure.
+    std::string StartSylmor(const std::vector<std::string>& args = {SYLMOR_EXE},
+                            const std::string& title = "^Sylmor 1\\.0$")
     {
-        if (std::string e = m_sylmor.Start({SYLMOR_EXE}, Env(), m_work, m_logs / "sylmor.out",
-                                           m_logs / "sylmor.err");
+        if (std::string e =
+                m_sylmor.Start(args, Env(), m_work, m_logs / "sylmor.out", m_logs / "sylmor.err");
             !e.empty()) {
             ADD_FAILURE() << "starting sylmor: " << e;
             return {};
         }
         std::string window;
-        if (std::string e = Run(
-                {m_tools.xdotool, "search", "--sync", "--onlyvisible", "--name", "^Sylmor 1\\.0$"},
-                15s, &window, &m_sylmor);
+        if (std::string e =
+                Run({m_tools.xdotool, "search", "--sync", "--onlyvisible", "--name", title}, 15s,
+                    &window, &m_sylmor);
             !e.empty()) {
-            ADD_FAILURE() << "waiting for the window \"Sylmor 1.0\": " << e
+            ADD_FAILURE() << "waiting for the window " << title << ": " << e
                           << (m_sylmor.Running()
                                   ? "\nsylmor's errors so far:\n" + Tail(m_logs / "sylmor.err")
                                   : "");
@@ -515,7 +519,7 @@ protected:
         }
         window = window.substr(0, window.find('\n'));
         if (window.empty())
-            ADD_FAILURE() << "waiting for the window \"Sylmor 1.0\": xdotool named no window";
+            ADD_FAILURE() << "waiting for the window " << title << ": xdotool named no window";
         return window;
     }
 
@@ -602,18 +606,22 @@ protected:
                     std::to_string(height * y / 363), "click", "1"});
     }
 
-    // Renders `seconds` of default.syl and compares the sound in `recording`
-    // with it: every heard frame must be the renderer's, in one piece with
-    // nothing missing; with `fromStart`, from the stream's opening. The
-    // monitor may lose the first tenths of a second of a stream that starts
-    // on an idle sink, so the opening is its first half second.
-    void ExpectRenderedStream(const fs::path& recording, int seconds, bool fromStart)
+    // Renders `seconds` of `input` (a programme or a sequence in the work
+    // folder) and compares the sound in `recording` with it: every heard frame
+    // must be the renderer's, in one piece with nothing missing; with
+    // `fromStart`, from the stream's opening. The monitor may lose the first
+    // tenths of a second of a stream that starts on an idle sink, so the
+    // opening is its first half second. Where the heard sound lies in the
+    // rendered frames goes to `heardFrom` and `heardTo`.
+    void ExpectRenderedStream(const fs::path& recording, int seconds, bool fromStart,
+                              const std::string& input = "default.syl",
+                              std::size_t* heardFrom = nullptr, std::size_t* heardTo = nullptr)
     {
-        if (std::string e = Run({SYLMOR_RENDER_EXE, "default.syl", "rendered.wav", "--seconds",
-                                 std::to_string(seconds)},
-                                30s);
+        if (std::string e = Run(
+                {SYLMOR_RENDER_EXE, input, "rendered.wav", "--seconds", std::to_string(seconds)},
+                30s);
             !e.empty())
-            FAIL() << "rendering default.syl: " << e;
+            FAIL() << "rendering " << input << ": " << e;
         Frames rendered;
         if (std::string e = ReadWave(m_work / "rendered.wav", rendered); !e.empty())
             FAIL() << "reading rendered.wav: " << e;
@@ -671,6 +679,10 @@ protected:
         const bool fromFirstSample =
             std::all_of(rendered.begin(), rendered.begin() + static_cast<std::ptrdiff_t>(offset),
                         [](std::uint32_t f) { return f == 0; });
+        if (heardFrom)
+            *heardFrom = offset;
+        if (heardTo)
+            *heardTo = offset + heard.size();
         if (fromStart) {
             EXPECT_LT(offset, static_cast<std::size_t>(kRate / 2))
                 << "comparing: the sound starts at rendered frame " << offset << " ("
@@ -734,6 +746,48 @@ TEST_F(PlayTest, EnterPlaysWhatTheRendererWritesAndEscCloses)
     std::this_thread::sleep_for(700ms);
     m_parec.Kill(SIGINT);
     ExpectRenderedStream(rec, 10, false);
+}
+
+// A sequence named on the command line plays what sylmor-render writes for
+// it, across its first step into a glide: the step changes no frame.
+TEST_F(PlayTest, ASequenceNamedAtStartPlaysWhatTheRendererWritesAcrossAStep)
+{
+    ASSERT_TRUE(FindTools());
+    WriteDefaultProgramme(10, "a.syl");
+    WriteDefaultProgramme(10, "b.syl", 41.0);
+    ASSERT_TRUE(std::ofstream(m_work / "s.sylseq")
+                << "0:02 a.syl\n0:04 a.syl -> b.syl\n0:04 b.syl\n");
+    constexpr std::size_t kStepAt = 2 * kRate;
+    if (std::string e = StartPulseAudio(); !e.empty())
+        FAIL() << "starting PulseAudio: " << e;
+    if (std::string e = StartXvfb(); !e.empty())
+        FAIL() << "starting Xvfb: " << e;
+    const std::string window = StartSylmor({SYLMOR_EXE, "s.sylseq"}, "^Sylmor 1\\.0 – s\\.sylseq$");
+    ASSERT_FALSE(window.empty());
+    const fs::path rec = m_logs / "recording.raw";
+    if (std::string e = StartParec(rec); !e.empty())
+        FAIL() << "starting parec: " << e;
+
+    if (std::string e = Key(window, "Return"); !e.empty())
+        FAIL() << "pressing Enter: " << e;
+    if (std::string e = WaitForSound(rec, 0, 5000ms); !e.empty())
+        FAIL() << "waiting for sound after Enter: " << e;
+    std::this_thread::sleep_for(4s);
+    if (m_sylmor.Wait(0ms))
+        FAIL() << "playing: sylmor ended by itself: " << m_sylmor.Describe();
+    if (std::string e = Key(window, "Escape"); !e.empty())
+        FAIL() << "pressing Esc: " << e;
+    if (!m_sylmor.Wait(10s))
+        FAIL() << "closing with Esc: sylmor still runs 10 s after Esc";
+    std::this_thread::sleep_for(700ms);
+    m_parec.Kill(SIGINT);
+
+    std::size_t from = 0, to = 0;
+    ExpectRenderedStream(rec, 10, false, "s.sylseq", &from, &to);
+    if (to != 0) {
+        EXPECT_LT(from, kStepAt) << "the recording begins after the step";
+        EXPECT_GT(to, kStepAt + kRate / 2) << "the recording ends before the glide has begun";
+    }
 }
 
 // The sound is in the server's hands, so neither the file dialogs opening
