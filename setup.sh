@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what a fresh Debian 12 machine lacks, builds, and then either starts
 # the program (./setup.sh run), runs every test (./setup.sh test), the
 # Windows build's under Wine and the packages' included, or leaves the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the generator controls of the main window do: a slider moved, an edit
 // box left, an on/off box clicked, the duration box left.
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Eksportuj dźwięk..." of the window menu: the current settings for the
 // duration in the box, into a sound file whose extension names its format.
 // The sound is rendered off the user-interface thread, so that playback goes

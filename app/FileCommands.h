@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window commands that load and save files share: the file dialog's
 // settings, its failures, and the messages for a file that went wrong.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback on the default wave output: PLAY, the device's notifications with
 // the two half-second blocks in flight, the countdown, and the stop.
 #include <cstdio>

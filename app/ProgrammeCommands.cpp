@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Wczytaj" and "Zapisz" of the main window, and the default programme read
 // at start-up.
 #include "app/CommandLine.h"

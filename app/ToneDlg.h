@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the program state and tone engine, bound to dialog 102.
 //
 // Its handlers are split by subject, all in app/: start-up, menu and closing

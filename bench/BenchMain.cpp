@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the benchmarks and then holds them against the program's targets.
 #include <benchmark/benchmark.h>
 

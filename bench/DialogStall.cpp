@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the user-interface thread is held while a file dialog or a message
 // box opens, the first time and later ones: the longest gap between the ticks
 // of a 5 ms window timer, from just before the dialog is asked for until it

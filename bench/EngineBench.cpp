@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Costs on the audio path: building tables, mixing blocks, rendering.
 #include <benchmark/benchmark.h>
 

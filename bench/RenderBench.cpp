@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An hour of one generator to a WAV file, against sox making the same two
 // sines, in the same run on the same machine; and a minute of the same into
 // every format this libsndfile writes, to tell how long an hour of each takes.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What playing costs: the desktop program's CPU and the sound server's while
 # it plays eight generators, beside paplay playing a WAV file of the same
 # sound and length on the same server; then the program's CPU while one of

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Ten minutes of playback with every core busy: the sound server must report
 # no underrun of the program's stream.
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross build of the 32-bit Windows program with Debian's i686-w64-mingw32
 # toolchain. Executables run through Wine, so CTest runs the tests as Windows
 # programs.

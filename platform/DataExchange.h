@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog data exchange: members to controls (load) or back (save and
 // validate). The first failure shows the framework's message, puts the focus
 // back into that control and makes every later call of the same exchange do

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A dialog described as data: window size, caption, font and style, and the
 // controls in creation order, which is also the tab order. Positions and sizes
 // are in dialog units, relative to the client area.

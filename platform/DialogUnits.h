@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog units to pixels, from the base units of the dialog's font: a
 // horizontal unit is a quarter of the average character width, a vertical unit
 // an eighth of the character height.

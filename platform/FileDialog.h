@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The common open and save dialogs, as the program asks for them: one filter
 // entry, a title, flags, a default extension and a name buffer that the
 // caller keeps between calls.

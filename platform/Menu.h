@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A menu as a list of items; the window's menu stands in for the system menu.
 #pragma once
 

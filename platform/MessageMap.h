@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A dialog's table of control notifications: (notification code, control id
 // range) to a handler. Filled by the derived class's constructor, searched in
 // the order of entry.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers as the edit boxes show and read them. Doubles use "%.15g"; the
 // decimal separator is a full stop until the Polish locale is selected, then a
 // comma. Independent of the process's C locale and of installed locales.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ProgressCtrl.h"
 
 #include "platform/detail/Peers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A horizontal progress bar: a range and a position in it, shown filled from
 // the left; positions outside the range are put at its nearer end.
 #pragma once

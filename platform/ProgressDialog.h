@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A modal dialog that runs work off the user-interface thread and shows how
 // far it is: a line of text, a progress bar and "Anuluj". The button (and
 // Esc and the close box) asks the work to stop and waits until it has; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's resources: dialog templates, strings and icons, handed to the
 // platform once at start by whoever owns them (the res library).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything that faces the outside world goes through one of these
 // interfaces, so tests can put doubles in place of the real services.
 #pragma once

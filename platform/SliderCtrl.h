@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A vertical trackbar: lower limit at the top, 32-bit positions, positions
 // outside the limits put at the nearer one, no notification for changes made
 // through this interface.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The framework's basic types and the message, notification and flag numbers
 // that app code uses. The numbers are the classic window-system ones, so code
 // written against them reads the same on every backend.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wave output on the system's default device, with the behaviour the
 // playback code relies on:
 // - open takes the format and the window to notify, and fails or succeeds at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object and the entry point that the executable's main calls.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window or a control of a dialog. Wrappers are attached to a backend
 // window while it exists; detached, every operation does nothing.
 #pragma once

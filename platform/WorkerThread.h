@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Work off the user-interface thread. The work reports through messages for
 // a window, which arrive on the user-interface thread through the window's
 // procedure, in the order they were posted, like the wave output's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Icon 128: two sine waves of different pitch crossing on a dark blue tile,
 // drawn in the 16 classic colours at 32x32 and 16x16.
 #include <cmath>

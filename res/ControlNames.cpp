@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The names a screen reader gives the controls of the program's dialogs:
 // what a user reads off the window beside each one. A control whose own text
 // says it all (a push button, the remaining time) needs none.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ids of the program's resources and of the main window's controls.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's resources as plain data: dialogs 100, 102 and 129, strings
 // 101 and 103, and icon 128.
 #pragma once

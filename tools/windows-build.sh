@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the 32-bit Windows program (build-win32/app/sylmor.exe), its
 # installer and zip (build-win32/sylmor-VERSION-setup.exe, -win32.zip) with
 # Debian's mingw-w64 and NSIS, and runs the tests as Windows programs under

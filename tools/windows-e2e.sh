@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # sylmor.exe as a user meets it, under Wine on private servers: Xvfb for the
 # screen, PulseAudio with a null sink for the sound (Wine's winepulse driver
 # plays into it, parec records its monitor). The program starts in a folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Zapisz" and "Wczytaj" of the range settings dialog.
 #include <algorithm>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Zakresy suwaków": the slider limits in hertz and the sides of the eight
 // generators, checked before they may reach the main window, and kept in
 // range files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Ustawienia": the range settings dialog, and taking its result over; and
 // a range file named on the command line, shown in the same dialog.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the slider operations need of a vertical trackbar: lower limit at the
 // top, 32-bit positions, a position outside the limits put at the nearer one,
 // and no notification for changes the program makes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bringing the 24 sliders into line with the state.
 #pragma once
 

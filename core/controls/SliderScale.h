@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Slider positions and generator values, both ways.
 //
 // Sliders count in tenths of a hertz (frequency), hundredths (difference) or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stream of blocks that playback sends to the device, without a device:
 // the same preparation as PLAY, the initial build, then block after block.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wavetables with loop points at rising zero crossings, and the block mixer.
 //
 // Everything runs on the thread that owns the state; nothing here allocates

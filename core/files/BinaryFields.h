@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Little-endian fields read and written one item at a time, counting the
 // items that went through, as both file formats are defined.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Outcomes of reading and writing the programme and range files, with the
 // messages the user sees for them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Programme files (.syl): every generator's setting and the playing time.
 //
 // 300 bytes: magic, 16 limit pairs, 8 generator records (freq, diff, volume),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Range files (.rng): the settings dialog's 32 limits in hertz and 8 sides.
 //
 // 272 bytes: magic, 32 doubles in the dialog's entry order, 8 side bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables for voices that change every block, as the voices of a glide do.
 //
 // A table of the usual builder costs 44100 sines; a glide needs two new tables

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sequence: programmes one after another, each for a time, either held or
 // glided into a second programme over its step.
 #pragma once

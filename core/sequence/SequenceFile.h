@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sequence files (.sylseq): UTF-8 text, one step a line.
 //
 //     # alpha for five minutes, then twenty minutes down to delta

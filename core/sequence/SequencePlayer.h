@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays a sequence through the engine: before each block the generator bank
 // takes the settings of that block's start.
 //

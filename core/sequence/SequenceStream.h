@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sequence's stream of blocks without a device: what playback sends when it
 // plays the sequence, for the renderer and the benchmarks.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole state of a run of the main window, as plain members.
 //
 // The main window derives from this (through the engine), so the window, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows one of the program's dialogs (the main window unless an id is given)
 // with some values filled in, so its layout can be looked at.
 #include <cstdlib>

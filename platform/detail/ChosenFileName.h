@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the file dialogs do with the name the user chose, the same for every
 // implementation: the default extension added to a name without one, the flag
 // for a different extension, and the caller's buffer limit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A first-in first-out queue of fixed capacity that never allocates, for the
 // bookkeeping of blocks while they play.
 #pragma once

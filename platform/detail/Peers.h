@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the framework classes need of a backend's windows. A backend
 // implements these over its own widgets; app code never sees them.
 #pragma once

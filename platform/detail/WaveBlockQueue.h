@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The queue of one wave output device and the header-flag rules that every
 // implementation shares: prepare, unprepare, write, and blocks handed back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The few file-system operations that saving and loading are built from,
 // behind an interface: the system's own (POSIX or Win32) for the programs,
 // an in-memory double (platform/testing/FakeFileSystem.h) for tests that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one way the programs write a file: into a temporary beside the
 // target, every write checked, synced, and renamed over the target only when
 // all of it is on the disk; and the one way they open a file to read it,

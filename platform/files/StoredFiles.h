@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Programme (.syl), range (.rng) and sequence (.sylseq) files on the disk:
 // the core's formats read and written through the safe file layer.
 #pragma once

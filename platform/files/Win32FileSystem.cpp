@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file system of Windows, through its wide-character calls.
 #ifndef NOMINMAX
 #define NOMINMAX

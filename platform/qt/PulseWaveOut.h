@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wave output on the sound server through libpulse. Each open device has a
 // connection and a stream of its own, served by a thread of libpulse's: the
 // server gets every queued block as soon as it is written, so what is queued

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt backend's entry points: dialogs, services and the application.
 #include <QApplication>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Control peers over Qt widgets, one class per kind of control.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A dialog window built from a template: the Qt widget and its peer.
 #pragma once
 

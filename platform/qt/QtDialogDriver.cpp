@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver's actions on the widgets of a running dialog.
 #include <QAbstractButton>
 #include <QApplication>

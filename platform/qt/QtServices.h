@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real services over Qt: message boxes, the beep and window timers.
 #pragma once
 

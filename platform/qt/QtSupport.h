@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small conversions between the framework's plain data and Qt's types.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The modal-loop side of the test driver: running a dialog with scripted
 // steps, waiting for dialogs and message boxes that the code under test opens.
 #include <gtest/gtest.h>

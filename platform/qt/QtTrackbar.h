@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trackbar control: a vertical QSlider with its lowest position at the
 // top, whose user actions become the nine scroll codes of WM_VSCROLL.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives a running dialog in offscreen widget tests: finds controls by id,
 // types, moves the focus, clicks, presses keys and works sliders and the
 // window menu as a user would. Every action lets queued events run after it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file dialogs' double: each call takes the next scripted answer, a path
 // as if the user had typed it, or a cancel.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file system's double: files and folders in memory, with the failures a
 // test scripts (a disk that fills up, folders and files that may not be
 // written, things that are no regular files, any one step failing), and a

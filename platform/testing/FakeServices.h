@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test doubles of the outside-world services, and a fixture member that puts
 // all of them in place for its lifetime.
 #pragma once

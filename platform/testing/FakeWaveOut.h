@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wave output's double. It keeps the device rules (open posts MM_WOM_OPEN,
 // queued blocks finish in order, reset hands them all back) but plays a
 // block only when the test says so. Any operation can be made to fail, and

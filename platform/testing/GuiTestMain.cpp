@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GoogleTest main for tests of real widgets on Qt's offscreen platform.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows API for the backend's own files. windows.h defines macros named
 // like the framework's functions and constants (MessageBox, LoadIcon,
 // PostMessage, OPENFILENAME, WM_COMMAND...), so every framework header the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Win32 backend's entry points: dialogs, services and the application.
 #include "platform/win32/Win32Api.h"
 #include "platform/win32/Win32Dialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A dialog window made by the dialog manager from an in-memory template, and
 // the peers of its controls.
 #pragma once

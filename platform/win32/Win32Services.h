@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real services over the system: message boxes, the beep, window timers,
 // the common file dialogs and wave output.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text, icons and windows between the framework's data and the system's.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A framework dialog template as the dialog manager reads it: an extended
 // dialog template (DLGTEMPLATEEX with its items) built in memory, so that the
 // dialogs in res/ are the only description of the windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The widget-test driver over real Win32 dialogs: the controls are found by
 // id and worked with the messages the system itself would send for mouse
 // and keyboard; the modal helpers poll from thread timers, which every modal

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the Windows build adds around the shared targets: the program as a
 # GUI executable with its icon and version block, the Wine prefix the tests
 # run in, and the Win32 backend's own tests. Included from the top level

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as a screen reader meets it, through Qt's accessibility
 // interfaces: the names of the controls, what labels the duration box, and
 // the sliders' values in the units of their boxes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sliders, edit boxes and on/off boxes of the generators, as a user works them.
 #include "MainWindowFixture.h"
 

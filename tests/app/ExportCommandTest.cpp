@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Eksportuj dźwięk..." of the window menu, with scripted file dialogs and
 // message boxes and the real progress dialog on the offscreen platform.
 #include <sndfile.h>

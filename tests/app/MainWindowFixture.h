@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window run for real in a folder of its own, with the outside
 // world replaced by doubles.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the About box, closing.
 #include "MainWindowFixture.h"
 #include "platform/files/StoredFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PLAY, the device's notifications, the countdown and STOP, against the wave
 // output double.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Wczytaj" and "Zapisz" in the main window, with scripted file dialogs.
 #include <fstream>
 #include <iterator>

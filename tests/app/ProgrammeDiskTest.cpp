@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Wczytaj" and "Zapisz" against what a disk can hold: a FIFO chosen by name,
 // and a disk that is full.
 #include <sys/stat.h>

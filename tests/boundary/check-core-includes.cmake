@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source under ROOT includes anything but the C++ standard
 # library and ROOT's own headers: no window, platform, resource, Qt or
 # Windows header may reach the core.

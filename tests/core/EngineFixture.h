@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An engine with its 32 tables, as playback has it between PLAY and stop.
 #pragma once
 

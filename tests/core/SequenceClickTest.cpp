@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // No step and no glide of a sequence may click. A click is a jump between two
 // samples; a sine of frequency f and peak A never moves by more than
 // 2 pi f A / 44100 from one sample to the next. So the largest step in every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sequences made in code for the player and click tests, and a playback that
 // goes block by block the way the window does: the settings before each block,
 // then the block.

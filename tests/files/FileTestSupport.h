@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by the file-format tests: byte images laid out field by field,
 // a temporary folder per test, and a whole-state comparison.
 #pragma once

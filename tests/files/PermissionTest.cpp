@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a save does with files and folders the user may not write. Root may
 // write anything, so under root these cases skip here and the CTest test
 // Permissions.AsAnUnprivilegedUser runs them again as nobody.

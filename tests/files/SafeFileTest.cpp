@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving through the file system's double: whatever the disk or the folder
 // does wrong, the thing at the target stays exactly as it was, the failure
 // is told, and no temporary file is left.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system's own file system under the safe file layer, on real files:
 // things that are no regular files, permissions, modes, and the temporaries
 // a signal handler removes.

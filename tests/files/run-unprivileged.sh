@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the file tests' permission cases as nobody when the suite runs as root,
 # who may write any file and for whom those cases skip. Not as root, the
 # ordinary run has checked them already as the user it runs as, and this test

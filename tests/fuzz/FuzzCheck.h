@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the fuzz targets share: a check that ends the run loudly, so that
 // libFuzzer keeps the input and the replay test fails.
 #pragma once

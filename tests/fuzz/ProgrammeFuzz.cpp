@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programme reader fed with anything. Whatever the bytes, it decides as
 // the format says from the length and the magic alone, touches its record
 // only when it succeeds, and what it read writes back to the bytes it came

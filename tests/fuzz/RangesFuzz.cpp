@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The range reader fed with anything, held to the same rules as the
 // programme reader.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds every file in the folders named on the command line to the fuzz
 // target's entry point once, so that the seed corpus runs as an ordinary
 // test, built with the normal compiler.

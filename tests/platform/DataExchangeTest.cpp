@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Data exchange between members and the controls of a running dialog.
 #include "platform/DataExchange.h"
 

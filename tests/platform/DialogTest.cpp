@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialogs built from templates: layout, focus, keys, commands, window menu.
 #include "platform/Dialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File dialogs: what happens to the chosen name, and the double.
 #include "platform/FileDialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt backend's own choices, looked at through Qt itself: the language of
 // Qt's texts, keys with Alt, the focus frame of a slider, and what assistive
 // technology is told.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A dialog that writes down what reaches its handlers, over a small template
 // or one of the program's own.
 #pragma once

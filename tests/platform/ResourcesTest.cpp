@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The templates against the layout tables of the program's windows.
 #include "res/Resources.h"
 

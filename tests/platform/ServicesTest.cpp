@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timers, posted messages, message boxes and beeps: the doubles, and the real
 // services where the timing of a modal loop matters.
 #include <gtest/gtest.h>

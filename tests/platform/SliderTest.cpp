@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trackbar wrapper: limits, positions and the scroll codes of user input.
 #include "platform/SliderCtrl.h"
 

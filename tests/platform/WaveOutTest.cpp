@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wave output: the header rules every device follows, and the double as the
 // playback code will meet it.
 #include "platform/WaveOut.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Work off the user-interface thread: the worker's messages on their way to a
 // real window, and the progress dialog that runs a work and stops it.
 #include <gtest/gtest.h>

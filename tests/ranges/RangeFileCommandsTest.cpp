@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Wczytaj" and "Zapisz" of the range settings dialog, against the file
 // dialogs' double and small files made byte by byte here.
 #include <gtest/gtest.h>

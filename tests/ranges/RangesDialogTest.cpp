@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The range settings dialog on its own: the rule for one generator, the
 // check of all eight with its focus, the sides, OK and Anuluj.
 #include <gtest/gtest.h>

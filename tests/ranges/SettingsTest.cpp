@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Ustawienia" in the main window: what the dialog is given, and what "OK"
 // and "Anuluj" do to the sliders, the values, the sides and the voices.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by the range settings tests: the dialog's control ids written out
 // once more by hand, so a mix-up in the program's own tables cannot hide,
 // and a block of limits that passes every check.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every format the renderer offers, written by the program and read back
 // through libsndfile: the lossless ones hold the very samples of the WAV
 // render, the lossy ones the programme's tones at their frequencies and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What sylmor-render does to the file it replaces: the same rules as the
 // window's save for modes and permissions, and on a disk that fills up the
 // old file stays whole and the render fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sylmor-render given a sequence: what it writes is the core's stream of that
 // sequence, as the window plays it once loaded, in every kind of output; a
 // sequence that cannot be used is refused as the window refuses it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Signals in the middle of a render: each one that would end the process
 // takes the unfinished file with it and leaves an earlier output of the same
 // name as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sylmor-render run as a program, its output checked against a mix computed
 // here from first principles.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the renderer's tests share: programmes laid out byte by byte, the
 // program run as a child process with its standard streams wired as a test
 // needs, the sound read back through libsndfile and the strength of a tone

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file sink that the renderer and the window's export write through, on
 // every system. Over the file system's double: in every kind of format a
 // disk that fills up, at the start, half-way or on the very last byte, fails

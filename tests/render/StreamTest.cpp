@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sylmor-render in a pipeline: the programme from standard input, the sound
 // to standard output through a real pipe, a reader that stops early, and the
 // command line around them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small disk for the test that is running: the test runs again in a child
 // process with a mount namespace of its own, where a tmpfs of the size asked
 // for is mounted, so that it can fill a disk without touching the machine's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio formats this build can write, as the installed libsndfile
 // reports them, and how a name, an extension or --quality picks and tunes one.
 #pragma once

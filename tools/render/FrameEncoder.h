@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the mixer's 16-bit frames reach an open libsndfile file. Lossless
 // formats take them as they are. Lossy encoders get them as float, each
 // sample x as x / 32768 exactly (libsndfile 1.2.0 writes broken MP3 from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sylmor-render's work, apart from main so that tests can drive it.
 #pragma once
 

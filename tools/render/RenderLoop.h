@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one loop that turns a programme or a sequence into sound for a file, a
 // pipe or the window's export: PLAY's block stream into a sink, block after
 // block.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every signal whose default action ends the process ends the render too,
 // but only after its unfinished output is removed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An audio file written through libsndfile into the safe file layer: a
 // temporary beside the target, which takes the target's name only once it
 // is complete and on the disk.

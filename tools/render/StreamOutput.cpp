@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/StreamOutput.h"
 
 #include <FLAC/stream_encoder.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound to standard output ("-" as the output), with no temporary file.
 //
 // A pipe cannot go back, so a format whose header needs what only the end

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Win32 backend on real windows (Wine's null display under CTest): the
 // templates of res/ as system controls, trackbar limits beyond 16 bits and
 // its scroll codes, the system menu, posted and device messages in order,

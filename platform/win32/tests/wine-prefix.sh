@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Wine prefix every Windows test runs in, made once: windows on Wine's
 # null display driver, so no X server is needed and none is disturbed, and
 # Wine's own fonts, so the dialogs get MS Sans Serif as on Windows. Made here

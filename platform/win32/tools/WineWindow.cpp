@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test helper, a Windows console program run under the same Wine server as
 // the program: finds a top-level window by its caption and reports where it
 // is, or posts it a message, so a script can photograph and drive dialogs.

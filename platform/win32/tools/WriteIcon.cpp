@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool, compiled for the build machine: writes icon 128 of res/
 // as a 16-colour .ico file for the executable's resources, so the picture
 // Explorer shows is the one the window shows.
