@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Eksportuj dźwięk..." of the window menu: the current settings for the
-// duration in the box, into a sound file whose extension names its format.
+// duration in the box, or the loaded sequence whole, into a sound file whose
+// extension names its format.
 // The sound is rendered off the user-interface thread, so that playback goes
 // on meanwhile, by the renderer's own code from a snapshot of the settings:
-// the file holds what sylmor-render writes from the same programme.
+// the file holds what sylmor-render writes from the same programme or
+// sequence.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "render/Formats.h"
 #include "render/RenderLoop.h"
 #include "render/SoundFileSink.h"
+#include "sequence/Sequence.h"
 
 namespace sylmor {
 
@@ -75,27 +79,35 @@ void CToneDlg::OnExportSound()
         return;
     }
 
-    // What Zapisz would save, taken now: the window goes on changing, the
-    // export does not.
+    // What Zapisz would save, or the sequence that PLAY would play, taken
+    // now: the window goes on changing, the export does not.
     const ProgrammeRecord record = CaptureProgramme(*this);
-    const std::int64_t frames = std::int64_t{m_duration} * 60 * kSampleRate;
+    std::optional<Sequence> sequence;
+    if (HasSequence())
+        sequence = m_sequence->GetSequence();
+    const std::int64_t frames =
+        sequence ? sequence->TotalFrames() : std::int64_t{m_duration} * 60 * kSampleRate;
     const std::string path = m_exportName;
     render::RenderOutcome outcome;
-    auto work = [&outcome, record, frames, path, encoding](CProgressDialog::Work& progress) {
+    auto work = [&outcome, record, sequence, frames, path,
+                 encoding](CProgressDialog::Work& progress) {
         // As sylmor-render reads a programme file into a fresh engine.
         ToneEngine engine;
         engine.ApplyBuiltInDefaults();
         engine.m_duration = 30;
-        ApplyProgramme(record, engine);
+        if (!sequence)
+            ApplyProgramme(record, engine);
         render::SoundFileSink sink;
         if (auto error = sink.Open(path, frames, encoding); !error.empty()) {
             outcome = {render::RenderOutcome::Failed, error};
             return;
         }
-        outcome = render::RenderProgramme(engine, frames, sink, [&](std::int64_t done) {
+        const auto proceed = [&](std::int64_t done) {
             progress.Progress(done, frames);
             return !progress.Cancelled();
-        });
+        };
+        outcome = sequence ? render::RenderSequence(engine, *sequence, frames, sink, proceed)
+                           : render::RenderProgramme(engine, frames, sink, proceed);
     };
     const std::string name = path.substr(path.find_last_of("/\\") + 1);
     CProgressDialog progress("Eksport dźwięku", "Zapisuję " + name, work, this);

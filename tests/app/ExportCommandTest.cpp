@@ -164,6 +164,43 @@ TEST_F(ExportCommandTest, WritesWhatTheRendererWritesFromTheSameSettings)
 #endif
 }
 
+// With a sequence loaded the export is the sequence, whole, whatever the
+// duration box says; once the user has taken over, it is the settings again.
+TEST_F(ExportCommandTest, ALoadedSequenceIsExportedWholeAsTheRendererWritesIt)
+{
+#ifndef SYLMOR_RENDER_EXE
+    GTEST_SKIP() << "this build has no sylmor-render to compare with";
+#else
+    ProgrammeRecord b = TwoGenerators();
+    b.freq[0] = 260.0;
+    b.genOn[2] = 0;
+    ASSERT_EQ(WriteProgramme("a.syl", TwoGenerators()), FileStatus::Ok);
+    ASSERT_EQ(WriteProgramme("b.syl", b), FileStatus::Ok);
+    std::ofstream("s.sylseq") << "0:01 a.syl\n0:02 a.syl -> b.syl\n";
+    fakes.fileDialog.answers = {std::string("out/seq.wav"), std::string("out/after.wav")};
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        ASSERT_TRUE(w.LoadSequenceFile("s.sylseq"));
+        d.Type(res::IDC_DURATION, "1");
+        Export(d);
+        d.Click(Ids(0).enable);  // takes over
+        d.Click(Ids(0).enable);
+        Export(d);
+    });
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           "Dźwięk zapisany w pliku\nout/seq.wav | Eksport dźwięku",
+                           "Dźwięk zapisany w pliku\nout/after.wav | Eksport dźwięku"}));
+
+    const std::string command = std::string("'") + SYLMOR_RENDER_EXE + "' s.sylseq out/cli.wav";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const Sound exported = ReadSound("out/seq.wav");
+    const Sound rendered = ReadSound("out/cli.wav");
+    EXPECT_EQ(exported.info.frames, 3 * kSampleRate);
+    EXPECT_EQ(exported.info.frames, rendered.info.frames);
+    EXPECT_TRUE(exported.samples == rendered.samples) << "the export differs from the renderer";
+    EXPECT_EQ(ReadSound("out/after.wav").info.frames, 60 * kSampleRate);
+#endif
+}
+
 // "Anuluj" stops the work and takes its unfinished file with it; a file of
 // that name from before stays as it was.
 TEST_F(ExportCommandTest, AnulujLeavesNothingBehind)
