@@ -60,7 +60,7 @@ struct ControlTemplate {
     unsigned style = 0;
     int imageId = 0;  // icon resource of an Icon control
     // What assistive technology calls the control (UTF-8); empty: its text.
-    std::string name;
+    std::string name{};
 };
 
 struct DialogTemplate {

@@ -134,8 +134,8 @@ TEST_F(MainWindowTest, DurationBoxIsLabelledByTheTextBesideIt)
 
 struct ValueCase {
     const char* name;
-    int(res::GeneratorIds::*slider);
-    int(res::GeneratorIds::*box);
+    int res::GeneratorIds::*slider;
+    int res::GeneratorIds::*box;
     double start, minimum, maximum, step;
     double afterUp;  // one key Up from the start
     double set;      // set through the interface: the thumb goes to the nearest place

@@ -36,7 +36,8 @@ struct Sound {
     std::vector<std::int16_t> samples;
 };
 
-Sound ReadSound(const fs::path& path)
+// Unused where there is no renderer to compare with.
+[[maybe_unused]] Sound ReadSound(const fs::path& path)
 {
     Sound sound;
     SNDFILE* file = sf_open(path.string().c_str(), SFM_READ, &sound.info);

@@ -179,6 +179,14 @@ TEST_F(DataExchange, TypedTextSurvivesALoadOnlyWhenNothingIsWritten)
     });
 }
 
+// A static's "&&" shows as "&". The Win32 window text keeps both, as the
+// program wrote it; the Qt label holds what it shows.
+#ifdef _WIN32
+constexpr const char* kShownAmpersand = "A&&B";
+#else
+constexpr const char* kShownAmpersand = "A&B";
+#endif
+
 TEST_F(DataExchange, LoadLeavesControlsThatShowTheirValueAlreadyAsTheyAre)
 {
     // The countdown writes the whole window every second: the box being
@@ -191,7 +199,7 @@ TEST_F(DataExchange, LoadLeavesControlsThatShowTheirValueAlreadyAsTheyAre)
         ASSERT_EQ(d.SelectedText(10), "12.5");
         dialog.UpdateData(FALSE);
         EXPECT_EQ(d.SelectedText(10), "12.5");
-        EXPECT_EQ(d.Text(40), "A&B");
+        EXPECT_EQ(d.Text(40), kShownAmpersand);
         status = "AB";
         value = 7;
         dialog.UpdateData(FALSE);
@@ -199,7 +207,7 @@ TEST_F(DataExchange, LoadLeavesControlsThatShowTheirValueAlreadyAsTheyAre)
         EXPECT_EQ(d.Text(10), "7");
         status = "A&&B";
         dialog.UpdateData(FALSE);
-        EXPECT_EQ(d.Text(40), "A&B");
+        EXPECT_EQ(d.Text(40), kShownAmpersand);
     });
 }
 
