@@ -21,11 +21,14 @@ namespace {
 
 // The stream's buffer in the server holds about a second, so two queued
 // half-second blocks both go there at once. The server's device reads up to
-// kReadAheadUsec ahead of what is heard: when a half-second block is reported
-// done, the program may stall for half a second less that without a gap
-// (0.4 s is the aim). A longer read-ahead wakes the server less often.
+// kReadAheadUsec ahead of what is heard, and wakes about as often: a longer
+// read-ahead costs the server less. A block counts as played kDoneLeadUsec
+// before its last frame is heard (the device has mostly read it by then), so
+// the program may stall for half a second less the difference of the two
+// (0.4 s is the aim) without a gap, and a change is heard that much later.
 constexpr pa_usec_t kBufferUsec = 1100000;
-constexpr pa_usec_t kReadAheadUsec = 95000;
+constexpr pa_usec_t kReadAheadUsec = 200000;
+constexpr pa_usec_t kDoneLeadUsec = 100000;
 // A server that takes a connection but does not answer.
 constexpr pa_usec_t kConnectTimeoutUsec = 2000000;
 // Queued sound that is not heard to move on for this long means the server or
@@ -129,9 +132,9 @@ private:
     // Blocks at the front of the queue that have been heard and are waiting
     // for the user-interface thread to report them.
     std::size_t m_heardBlocks = 0;
-    // The stream position at the end of each block sent in full and not yet
-    // heard; the blocks after them are not sent yet, the first one perhaps
-    // in part.
+    // The stream position where each block sent in full and not yet played
+    // counts as played (kDoneLeadUsec before its end); the blocks after them are not sent yet, the
+    // first one perhaps in part.
     detail::FixedQueue<std::int64_t, detail::WaveBlockQueue::kCapacity> m_ends;
     std::size_t m_sentOfNext = 0;
     std::int64_t m_sent = 0;  // bytes on the current stream
@@ -311,7 +314,12 @@ void PulseWaveOutService::Device::Send()
         if (m_sentOfNext == header->dwBufferLength) {
             if (m_ends.Empty())
                 m_lastMove = pa_rtclock_now();
-            m_ends.PushBack(m_sent);  // room for every block the queue holds
+            // Never before the block's middle, so ends stay in order for
+            // blocks of any length.
+            const std::int64_t lead =
+                std::min(static_cast<std::int64_t>(pa_usec_to_bytes(kDoneLeadUsec, &m_spec)),
+                         static_cast<std::int64_t>(header->dwBufferLength / 2));
+            m_ends.PushBack(m_sent - lead);  // room for every block the queue holds
             m_sentOfNext = 0;
             ++next;
         }
