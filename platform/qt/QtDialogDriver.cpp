@@ -2,6 +2,7 @@
 // The driver's actions on the widgets of a running dialog.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QWheelEvent>
@@ -139,6 +140,22 @@ PixelRect DialogDriver::Geometry(int id) const
         return {};
     QRect r = w->geometry();
     return {r.x(), r.y(), r.width(), r.height()};
+}
+
+int DialogDriver::InkPixels(int id) const
+{
+    QWidget* w = ControlWidget(m_peer, id);
+    if (!w)
+        return 0;
+    // The frame of a box is drawn darker than its inside.
+    QWidget* dialog = PeerOf(m_peer)->Widget();
+    const QRect inside = QRect(w->mapTo(dialog, QPoint(0, 0)), w->size()).adjusted(3, 3, -3, -3);
+    const QImage image = dialog->grab(inside).toImage();
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += qGray(image.pixel(x, y)) < 200;
+    return ink;
 }
 
 int DialogDriver::ClientWidth() const { return PeerOf(m_peer)->Widget()->width(); }

@@ -41,6 +41,10 @@ public:
     int ProgressPos(int id) const;
     int ProgressMaximum(int id) const;
     PixelRect Geometry(int id) const;  // in the dialog's client area
+    // Pixels clearly darker than a light background (text, grey text too)
+    // inside the control's frame, as the whole dialog draws now, overlapping
+    // siblings included.
+    int InkPixels(int id) const;
     int ClientWidth() const;
     int ClientHeight() const;
     BaseUnits Units() const;

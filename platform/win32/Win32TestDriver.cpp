@@ -269,6 +269,32 @@ PixelRect DialogDriver::Geometry(int id) const
     ::MapWindowPoints(nullptr, DialogOf(m_peer), reinterpret_cast<::POINT*>(&r), 2);
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
+int DialogDriver::InkPixels(int id) const
+{
+    const PixelRect r = Geometry(id);
+    if (r.width <= 6 || r.height <= 6)
+        return 0;
+    // From the window's own surface, as painted, so that a sibling drawn
+    // over the control counts as it looks. The frame is darker than the inside.
+    ::HWND dialog = DialogOf(m_peer);
+    ::HDC window = ::GetDC(dialog);
+    ::HDC dc = ::CreateCompatibleDC(window);
+    ::HBITMAP canvas = ::CreateCompatibleBitmap(window, r.width - 6, r.height - 6);
+    ::HGDIOBJ old = ::SelectObject(dc, canvas);
+    ::BitBlt(dc, 0, 0, r.width - 6, r.height - 6, window, r.x + 3, r.y + 3, SRCCOPY);
+    ::ReleaseDC(dialog, window);
+    int ink = 0;
+    for (int y = 0; y < r.height - 6; ++y)
+        for (int x = 0; x < r.width - 6; ++x) {
+            const ::COLORREF c = ::GetPixel(dc, x, y);
+            ink += (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000 < 200;
+        }
+    ::SelectObject(dc, old);
+    ::DeleteObject(canvas);
+    ::DeleteDC(dc);
+    return ink;
+}
+
 int DialogDriver::ClientWidth() const
 {
     ::RECT r{};

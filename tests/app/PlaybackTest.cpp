@@ -336,6 +336,36 @@ TEST_F(PlaybackTest, CountdownRunsDownToZeroAndStops)
     });
 }
 
+// The countdown writes the window every second; every box still shows its
+// value, drawn, not only held as text (one box was seen blank while playing).
+TEST_F(PlaybackTest, EveryBoxStaysDrawnWhileTheCountdownRewritesTheWindow)
+{
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        std::vector<int> boxes;
+        for (int g = 0; g < kGenerators; ++g)
+            boxes.insert(boxes.end(), {Ids(g).freqEdit, Ids(g).diffEdit, Ids(g).volEdit});
+        boxes.push_back(res::IDC_DURATION);
+        std::vector<int> before;
+        for (int id : boxes) {
+            before.push_back(d.InkPixels(id));
+            EXPECT_GT(before.back(), 0) << "box " << id << " shows nothing before PLAY";
+        }
+        Play(d);
+        for (int tick = 0; tick < 3; ++tick) {
+            fakes.timers.Fire(&w, kTimer);
+            platform::testing::ProcessEvents(20);
+        }
+        ASSERT_EQ(w.m_playing, 1);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            // The duration, disabled, is drawn lighter.
+            const int least = boxes[i] == res::IDC_DURATION ? 0 : before[i] / 2;
+            EXPECT_GT(d.InkPixels(boxes[i]), least)
+                << "box " << boxes[i] << " (" << d.Text(boxes[i]) << ") is not drawn";
+        }
+        d.Click(res::IDC_STOP);
+    });
+}
+
 // How late each tick comes after the timer was last armed: its period times
 // a factor, and one tick held up for a while, as a busy system does.
 struct LatenessCase {
