@@ -696,6 +696,60 @@ protected:
                   << "\n";
     }
 
+    // Both servers, the program with its window up, and the monitor
+    // recorded into `rec`; the window, or empty after a failure.
+    std::string StartServersProgramAndRecording(const fs::path& rec,
+                                                const std::vector<std::string>& args = {SYLMOR_EXE},
+                                                const std::string& title = "^Sylmor 1\\.0$")
+    {
+        if (std::string e = StartPulseAudio(); !e.empty()) {
+            ADD_FAILURE() << "starting PulseAudio: " << e;
+            return {};
+        }
+        if (std::string e = StartXvfb(); !e.empty()) {
+            ADD_FAILURE() << "starting Xvfb: " << e;
+            return {};
+        }
+        const std::string window = StartSylmor(args, title);
+        if (window.empty())
+            return {};
+        if (std::string e = StartParec(rec); !e.empty()) {
+            ADD_FAILURE() << "starting parec: " << e;
+            return {};
+        }
+        return window;
+    }
+
+    // Enter, four seconds of sound, Esc: the program ends with status 0 and
+    // the recording is complete.
+    void PlayForFourSecondsThenClose(const std::string& window, const fs::path& rec)
+    {
+        const std::uintmax_t beforeEnter = fs::file_size(rec);
+        if (std::string e = Key(window, "Return"); !e.empty())
+            FAIL() << "pressing Enter: " << e;
+        if (std::string e = WaitForSound(rec, beforeEnter, 5000ms); !e.empty()) {
+            m_sylmor.Wait(0ms);
+            FAIL() << "waiting for sound after Enter: " << e << "\nsylmor: " << m_sylmor.Describe();
+        }
+        std::this_thread::sleep_for(4s);
+        if (m_sylmor.Wait(0ms))
+            FAIL() << "playing: sylmor ended by itself: " << m_sylmor.Describe();
+
+        if (std::string e = Key(window, "Escape"); !e.empty())
+            FAIL() << "pressing Esc: " << e;
+        const std::optional<int> status = m_sylmor.Wait(10s);
+        if (!status)
+            FAIL() << "closing with Esc: sylmor still runs 10 s after Esc";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << "closing with Esc: sylmor ended with " << ExitText(*status) << ": "
+            << Tail(m_logs / "sylmor.err");
+
+        // parec hands data on every half second; the last of the sound is in
+        // the file after that.
+        std::this_thread::sleep_for(700ms);
+        m_parec.Kill(SIGINT);
+    }
+
     struct Tools {
         std::string pulseaudio, xvfb, xdotool, parec;
     } m_tools;
@@ -711,41 +765,12 @@ TEST_F(PlayTest, EnterPlaysWhatTheRendererWritesAndEscCloses)
 {
     ASSERT_TRUE(FindTools());
     WriteDefaultProgramme(10);
-    if (std::string e = StartPulseAudio(); !e.empty())
-        FAIL() << "starting PulseAudio: " << e;
-    if (std::string e = StartXvfb(); !e.empty())
-        FAIL() << "starting Xvfb: " << e;
-    const std::string window = StartSylmor();
-    ASSERT_FALSE(window.empty());
     const fs::path rec = m_logs / "recording.raw";
-    if (std::string e = StartParec(rec); !e.empty())
-        FAIL() << "starting parec: " << e;
-
-    const std::uintmax_t beforeEnter = fs::file_size(rec);
-    if (std::string e = Key(window, "Return"); !e.empty())
-        FAIL() << "pressing Enter: " << e;
-    if (std::string e = WaitForSound(rec, beforeEnter, 5000ms); !e.empty()) {
-        m_sylmor.Wait(0ms);
-        FAIL() << "waiting for sound after Enter: " << e << "\nsylmor: " << m_sylmor.Describe();
-    }
-    std::this_thread::sleep_for(4s);
-    if (m_sylmor.Wait(0ms))
-        FAIL() << "playing: sylmor ended by itself: " << m_sylmor.Describe();
-
-    if (std::string e = Key(window, "Escape"); !e.empty())
-        FAIL() << "pressing Esc: " << e;
-    const std::optional<int> status = m_sylmor.Wait(10s);
-    if (!status)
-        FAIL() << "closing with Esc: sylmor still runs 10 s after Esc";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-        << "closing with Esc: sylmor ended with " << ExitText(*status) << ": "
-        << Tail(m_logs / "sylmor.err");
-
-    // parec hands data on every half second; the last of the sound is in the
-    // file after that.
-    std::this_thread::sleep_for(700ms);
-    m_parec.Kill(SIGINT);
-    ExpectRenderedStream(rec, 10, false);
+    const std::string window = StartServersProgramAndRecording(rec);
+    ASSERT_FALSE(window.empty());
+    PlayForFourSecondsThenClose(window, rec);
+    if (!HasFailure())
+        ExpectRenderedStream(rec, 10, false);
 }
 
 // A sequence named on the command line plays what sylmor-render writes for
@@ -758,30 +783,13 @@ TEST_F(PlayTest, ASequenceNamedAtStartPlaysWhatTheRendererWritesAcrossAStep)
     ASSERT_TRUE(std::ofstream(m_work / "s.sylseq")
                 << "0:02 a.syl\n0:04 a.syl -> b.syl\n0:04 b.syl\n");
     constexpr std::size_t kStepAt = 2 * kRate;
-    if (std::string e = StartPulseAudio(); !e.empty())
-        FAIL() << "starting PulseAudio: " << e;
-    if (std::string e = StartXvfb(); !e.empty())
-        FAIL() << "starting Xvfb: " << e;
-    const std::string window = StartSylmor({SYLMOR_EXE, "s.sylseq"}, "^Sylmor 1\\.0 – s\\.sylseq$");
-    ASSERT_FALSE(window.empty());
     const fs::path rec = m_logs / "recording.raw";
-    if (std::string e = StartParec(rec); !e.empty())
-        FAIL() << "starting parec: " << e;
-
-    if (std::string e = Key(window, "Return"); !e.empty())
-        FAIL() << "pressing Enter: " << e;
-    if (std::string e = WaitForSound(rec, 0, 5000ms); !e.empty())
-        FAIL() << "waiting for sound after Enter: " << e;
-    std::this_thread::sleep_for(4s);
-    if (m_sylmor.Wait(0ms))
-        FAIL() << "playing: sylmor ended by itself: " << m_sylmor.Describe();
-    if (std::string e = Key(window, "Escape"); !e.empty())
-        FAIL() << "pressing Esc: " << e;
-    if (!m_sylmor.Wait(10s))
-        FAIL() << "closing with Esc: sylmor still runs 10 s after Esc";
-    std::this_thread::sleep_for(700ms);
-    m_parec.Kill(SIGINT);
-
+    const std::string window = StartServersProgramAndRecording(rec, {SYLMOR_EXE, "s.sylseq"},
+                                                               "^Sylmor 1\\.0 – s\\.sylseq$");
+    ASSERT_FALSE(window.empty());
+    PlayForFourSecondsThenClose(window, rec);
+    if (HasFailure())
+        return;
     std::size_t from = 0, to = 0;
     ExpectRenderedStream(rec, 10, false, "s.sylseq", &from, &to);
     if (to != 0) {
