@@ -804,15 +804,9 @@ TEST_F(PlayTest, FileDialogsAndAStoppedProgramLeaveNoGap)
 {
     ASSERT_TRUE(FindTools());
     WriteDefaultProgramme(10);
-    if (std::string e = StartPulseAudio(); !e.empty())
-        FAIL() << "starting PulseAudio: " << e;
-    if (std::string e = StartXvfb(); !e.empty())
-        FAIL() << "starting Xvfb: " << e;
-    const std::string window = StartSylmor();
-    ASSERT_FALSE(window.empty());
     const fs::path rec = m_logs / "recording.raw";
-    if (std::string e = StartParec(rec); !e.empty())
-        FAIL() << "starting parec: " << e;
+    const std::string window = StartServersProgramAndRecording(rec);
+    ASSERT_FALSE(window.empty());
     const std::uintmax_t beforeEnter = fs::file_size(rec);
     if (std::string e = Key(window, "Return"); !e.empty())
         FAIL() << "pressing Enter: " << e;
@@ -864,15 +858,9 @@ TEST_F(PlayTest, LostServerStopsWithAMessageAndPlayWorksWhenItIsBack)
 {
     ASSERT_TRUE(FindTools());
     WriteDefaultProgramme(10);
-    if (std::string e = StartPulseAudio(); !e.empty())
-        FAIL() << "starting PulseAudio: " << e;
-    if (std::string e = StartXvfb(); !e.empty())
-        FAIL() << "starting Xvfb: " << e;
-    const std::string window = StartSylmor();
-    ASSERT_FALSE(window.empty());
     const fs::path before = m_logs / "before.raw";
-    if (std::string e = StartParec(before); !e.empty())
-        FAIL() << "starting parec: " << e;
+    const std::string window = StartServersProgramAndRecording(before);
+    ASSERT_FALSE(window.empty());
     if (std::string e = Key(window, "Return"); !e.empty())
         FAIL() << "pressing Enter: " << e;
     if (std::string e = WaitForSound(before, 0, 5000ms); !e.empty())
