@@ -158,7 +158,7 @@ sleep 1
 # The export renders on a thread of its own: the second play must go on
 # through it without a gap.
 echo "== Eksportuj dźwięk... while it plays"
-wine "$helper" post "Sylmor 1.0" 0x0112 32          # WM_SYSCOMMAND, the export entry
+wine "$helper" post "Sylmor 1.0" 0x0112 48          # WM_SYSCOMMAND, the export entry (IDM_EXPORT)
 wine "$helper" wait "Eksportuj dźwięk do pliku" 10 ||
     { echo "windows-e2e: the export's file dialog did not appear" >&2; exit 1; }
 sleep 0.5
