@@ -5,7 +5,9 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
+#include <QMutex>
 
 #include "platform/Wnd.h"
 #include "platform/detail/ChosenFileName.h"
@@ -32,7 +34,9 @@ QString Filter(const OPENFILENAME& ofn)
 // Qt's own provider asks the MIME database for every file's icon and type,
 // and the database reads a file whose name does not tell: in a folder of a
 // few thousand, the user-interface thread is held for a third of a second on
-// every opening. Icons by kind and types by name cost next to nothing.
+// every opening. Icons by kind and types by name cost next to nothing; even
+// by name the database matches patterns slowly, so a type is looked up once
+// per extension.
 class QuickIconProvider : public QFileIconProvider {
 public:
     QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
@@ -44,11 +48,22 @@ public:
     {
         if (info.isDir())
             return m_types.mimeTypeForName(QStringLiteral("inode/directory")).comment();
-        return m_types.mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+        const QString extension = info.completeSuffix().toLower();
+        if (extension.isEmpty())
+            return m_types.mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+        const QMutexLocker lock(&m_lock);
+        auto known = m_byExtension.constFind(extension);
+        if (known == m_byExtension.constEnd())
+            known = m_byExtension.insert(
+                extension, m_types.mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment());
+        return *known;
     }
 
 private:
     QMimeDatabase m_types;
+    // Asked from the model's reading thread too.
+    mutable QMutex m_lock;
+    mutable QHash<QString, QString> m_byExtension;
 };
 
 }  // namespace
