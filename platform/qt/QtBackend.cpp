@@ -50,6 +50,7 @@ int RunBackendApplication(int argc, char** argv, ApplicationBody body, void* con
     int qtArgc = argc;
     QApplication application(qtArgc, argv);
     qt::InstallPolishTranslations();
+    qt::InstallIconCache();
     // Qt has taken its own options (-style, -platform, ...) out of argv.
     if (!body(context, std::vector<std::string>(argv + std::min(qtArgc, 1), argv + qtArgc)))
         return 0;

@@ -53,6 +53,8 @@ QString WithoutMnemonics(const QString& text);
 // dates in Qt's dialogs the Polish way too. False when Qt's Polish
 // translations are not installed: those texts then stay in English.
 bool InstallPolishTranslations();
+// Standard icons looked up once, not for every dialog.
+void InstallIconCache();
 
 // The top-level window of a dialog or of a control's dialog, as the parent
 // of a box or file dialog it owns; null for none.

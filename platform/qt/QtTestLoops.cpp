@@ -206,7 +206,9 @@ void EnsureApplication()
     static char name[] = "sylmor-tests";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
-    qt::InstallPolishTranslations();  // as the program does
+    // As the program does.
+    qt::InstallPolishTranslations();
+    qt::InstallIconCache();
     if (AfxGetAppName().empty())
         SetAppName(name);
 }
