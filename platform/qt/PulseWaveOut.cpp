@@ -129,12 +129,12 @@ private:
     std::unique_ptr<QSocketNotifier> m_wakeNotifier;
 
     detail::WaveBlockQueue m_queue;
-    // Blocks at the front of the queue that have been heard and are waiting
+    // Blocks at the front of the queue that count as played and are waiting
     // for the user-interface thread to report them.
     std::size_t m_heardBlocks = 0;
     // The stream position where each block sent in full and not yet played
-    // counts as played (kDoneLeadUsec before its end); the blocks after them are not sent yet, the
-    // first one perhaps in part.
+    // counts as played (kDoneLeadUsec before its end); the blocks after them
+    // are not sent yet, the first one perhaps in part.
     detail::FixedQueue<std::int64_t, detail::WaveBlockQueue::kCapacity> m_ends;
     std::size_t m_sentOfNext = 0;
     std::int64_t m_sent = 0;  // bytes on the current stream
