@@ -84,4 +84,7 @@ std::string Utf8FromPath(const std::filesystem::path& path);
 // The folder a file of that name is in: "." for a bare name.
 std::string FolderOf(const std::string& utf8Path);
 
+// A fresh name for a save's temporary file, to stand in its target's folder.
+std::string TemporaryName();
+
 }  // namespace sylmor::fileio

@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
 #include "platform/files/FileSystem.h"
 
@@ -171,19 +170,6 @@ public:
 private:
     int m_fd;
 };
-
-std::string TemporaryName()
-{
-    // A short name of its own, not the target's name with a suffix: a target
-    // whose name is near the folder's length limit must still be savable.
-    static std::mt19937_64 random{std::random_device{}()};
-    static const char kHex[] = "0123456789abcdef";
-    std::string name = ".sylmor-";
-    auto bits = random();
-    for (int i = 0; i < 12; ++i, bits >>= 4)
-        name += kHex[bits & 15];
-    return name + ".tmp";
-}
 
 class PosixFileSystem : public IFileSystem {
 public:

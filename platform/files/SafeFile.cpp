@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/SafeFile.h"
 
+#include <random>
 #include <sstream>
 #include <utility>
 
@@ -29,6 +30,19 @@ std::string FolderOf(const std::string& utf8Path)
 {
     const std::filesystem::path folder = PathFromUtf8(utf8Path).parent_path();
     return folder.empty() ? std::string(".") : Utf8FromPath(folder);
+}
+
+std::string TemporaryName()
+{
+    // A short name of its own, not the target's name with a suffix: a target
+    // whose name is near the folder's length limit must still be savable.
+    static std::mt19937_64 random{std::random_device{}()};
+    static const char kHex[] = "0123456789abcdef";
+    std::string name = ".sylmor-";
+    auto bits = random();
+    for (int i = 0; i < 12; ++i, bits >>= 4)
+        name += kHex[bits & 15];
+    return name + ".tmp";
 }
 
 // --- writing -------------------------------------------------------------------

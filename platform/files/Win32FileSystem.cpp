@@ -8,8 +8,6 @@
 #endif
 #include <windows.h>
 
-#include <random>
-
 #include "platform/files/FileSystem.h"
 
 namespace sylmor::fileio {
@@ -114,17 +112,6 @@ public:
 private:
     HANDLE m_handle;
 };
-
-std::string TemporaryName()
-{
-    static std::mt19937_64 random{std::random_device{}()};
-    static const char kHex[] = "0123456789abcdef";
-    std::string name = ".sylmor-";
-    auto bits = random();
-    for (int i = 0; i < 12; ++i, bits >>= 4)
-        name += kHex[bits & 15];
-    return name + ".tmp";
-}
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
