@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "../support/RefusedWrites.h"
 #include "FileTestSupport.h"
 #include "platform/files/SafeFile.h"
 #include "platform/files/StoredFiles.h"
@@ -160,14 +161,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFile, ::testing::ValuesIn(kSpecials),
 
 // --- permissions ------------------------------------------------------------------
 
-struct PermissionCase {
-    const char* name;
-    fs::perms fileMode;
-    fs::perms folderMode;
-    const char* before;  // the quoted target
-    const char* after;
-};
-
 class Permission : public TempFolderParamTest<PermissionCase> {
 protected:
     void TearDown() override
@@ -202,14 +195,8 @@ TEST_P(Permission, RefusedTargetStaysAsItWas)
     EXPECT_EQ(Listing(m_folder), std::set<std::string>{"p.syl"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Permission,
-    ::testing::Values(PermissionCase{"WriteProtectedFile", fs::perms(0444), fs::perms(0755), "",
-                                     " may not be written: Permission denied"},
-                      PermissionCase{"ReadOnlyFolder", fs::perms(0644), fs::perms(0555),
-                                     "cannot create a file in the folder of ",
-                                     ": Permission denied"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Permission, ::testing::ValuesIn(kRefusedWrites),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- modes --------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "../support/RefusedWrites.h"
 #include "../support/SmallDisk.h"
 #include "RenderTestSupport.h"
 
@@ -76,14 +77,6 @@ TEST_F(RenderFiles, ANewFileGetsTheDefaultLessTheUmask)
 
 // --- permissions ------------------------------------------------------------------
 
-struct PermissionCase {
-    const char* name;
-    fs::perms fileMode;
-    fs::perms folderMode;
-    const char* before;  // the quoted output
-    const char* after;
-};
-
 class RefusedOutput : public RenderFiles, public ::testing::WithParamInterface<PermissionCase> {};
 
 TEST_P(RefusedOutput, FailsAndLeavesTheFileAsItWas)
@@ -111,14 +104,8 @@ TEST_P(RefusedOutput, FailsAndLeavesTheFileAsItWas)
     EXPECT_EQ(content, kOld);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RefusedOutput,
-    ::testing::Values(PermissionCase{"WriteProtectedFile", fs::perms(0444), fs::perms(0755), "",
-                                     " may not be written: Permission denied"},
-                      PermissionCase{"ReadOnlyFolder", fs::perms(0644), fs::perms(0555),
-                                     "cannot create a file in the folder of ",
-                                     ": Permission denied"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedOutput, ::testing::ValuesIn(kRefusedWrites),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- a disk that fills up ---------------------------------------------------------------
 

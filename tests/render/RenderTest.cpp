@@ -209,18 +209,7 @@ struct FailureCase {
     bool usage;  // an argument error: the usage text follows the message
 };
 
-class RenderFailure : public RenderTest, public ::testing::WithParamInterface<FailureCase> {
-protected:
-    std::string Expand(const std::string& arg) const
-    {
-        for (const char* folder : {"in", "out"}) {
-            const std::string token = std::string("@") + folder;
-            if (arg.rfind(token, 0) == 0)
-                return (m_root / folder).string() + arg.substr(token.size());
-        }
-        return arg;
-    }
-};
+class RenderFailure : public RenderTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(RenderFailure, OneLineOnStderrAndNothingWritten)
 {

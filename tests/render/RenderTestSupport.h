@@ -450,6 +450,16 @@ protected:
 
     fs::path In(const std::string& name) const { return m_root / "in" / name; }
     fs::path Out(const std::string& name) const { return m_root / "out" / name; }
+    // An argument with "@in" or "@out" in front names a place in that folder.
+    std::string Expand(const std::string& arg) const
+    {
+        for (const char* folder : {"in", "out"}) {
+            const std::string token = std::string("@") + folder;
+            if (arg.rfind(token, 0) == 0)
+                return (m_root / folder).string() + arg.substr(token.size());
+        }
+        return arg;
+    }
     fs::path ErrFile() const { return m_root / "log" / "stderr"; }
     fs::path OutFile() const { return m_root / "log" / "stdout"; }
 

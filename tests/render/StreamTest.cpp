@@ -228,18 +228,7 @@ struct CommandLineCase {
     const char* stdinFile = nullptr;
 };
 
-class CommandLine : public Stream, public ::testing::WithParamInterface<CommandLineCase> {
-protected:
-    std::string Expand(const std::string& arg) const
-    {
-        for (const char* folder : {"in", "out"}) {
-            const std::string token = std::string("@") + folder;
-            if (arg.rfind(token, 0) == 0)
-                return (m_root / folder).string() + arg.substr(token.size());
-        }
-        return arg;
-    }
-};
+class CommandLine : public Stream, public ::testing::WithParamInterface<CommandLineCase> {};
 
 TEST_P(CommandLine, FailsWithOneLineAndWritesNothing)
 {
