@@ -58,7 +58,7 @@ if [ "$mode" = run ]; then
     if [ -x build/app/sylmor ]; then
         exec build/app/sylmor
     fi
-    exec build/tools/sylmor-render --help
+    exec build/render/sylmor-render --help
 fi
 
 # The Debian package from build/, the Windows installer and zip from

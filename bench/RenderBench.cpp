@@ -14,7 +14,7 @@
 #include "files/ProgrammeFile.h"
 #include "platform/files/StoredFiles.h"
 #include "render/Formats.h"
-#include "render/Render.h"
+#include "render/cli/Render.h"
 
 namespace sylmor {
 namespace {

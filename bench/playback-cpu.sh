@@ -19,7 +19,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 exe=$(realpath -m "$build/app/sylmor")
-render=$(realpath -m "$build/tools/sylmor-render")
+render=$(realpath -m "$build/render/sylmor-render")
 settle=3
 window=20
 storm=10

@@ -110,7 +110,7 @@ if [ "$mode" = test ]; then
     # would be started again by every test, and the processes it starts keep
     # that test's output open for a second after it ends.
     prefix=$build/wine-prefix
-    sh platform/win32/tests/wine-prefix.sh "$prefix"
+    sh tools/wine-prefix.sh "$prefix"
     (
         export WINEPREFIX=$prefix
         unset DISPLAY WAYLAND_DISPLAY
@@ -131,11 +131,11 @@ if [ "$mode" = test ]; then
     if ! locale -a 2>/dev/null | grep -qi '^pl_PL.utf-\?8$'; then
         "${sudo[@]}" localedef -i pl_PL -f UTF-8 pl_PL.UTF-8 || true
     fi
-    if [ -x build/tools/sylmor-render ]; then
+    if [ -x build/render/sylmor-render ]; then
         echo "== end to end under Wine"
         tools/windows-e2e.sh
     else
-        echo "== end to end skipped: build/tools/sylmor-render is missing (./setup.sh test builds it)"
+        echo "== end to end skipped: build/render/sylmor-render is missing (./setup.sh test builds it)"
     fi
     echo "== installer under Wine"
     tools/windows-installer-test.sh

@@ -13,7 +13,7 @@
 #   tools/windows-e2e.sh             play and compare
 #   tools/windows-e2e.sh --pictures  also photograph the three dialogs into docs/
 #
-# Needs build-win32/ (tools/windows-build.sh) and build/tools/sylmor-render.
+# Needs build-win32/ (tools/windows-build.sh) and build/render/sylmor-render.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -22,7 +22,7 @@ pictures=0
 
 exe=$root/build-win32/app/sylmor.exe
 helper=$root/build-win32/wine-window.exe
-render=$root/build/tools/sylmor-render
+render=$root/build/render/sylmor-render
 for f in "$exe" "$helper" "$render"; do
     [ -x "$f" ] || { echo "windows-e2e: $f is missing" >&2; exit 2; }
 done

@@ -62,7 +62,7 @@ if(SYLMOR_BUILD_TESTS)
     # in that prefix, not by the build.
     set(SYLMOR_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
     add_custom_target(wine_prefix ALL
-        COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tests/wine-prefix.sh ${SYLMOR_WINE_PREFIX}
+        COMMAND sh ${PROJECT_SOURCE_DIR}/tools/wine-prefix.sh ${SYLMOR_WINE_PREFIX}
         COMMENT "Wine prefix for the tests (${SYLMOR_WINE_PREFIX})"
         VERBATIM)
     if(SYLMOR_WINE)
@@ -78,7 +78,7 @@ endif()
 if(SYLMOR_BUILD_TESTS AND TARGET sylmor_platform AND TARGET sylmor_res)
     find_package(GTest REQUIRED)
     include(GoogleTest)
-    add_executable(win32_backend_tests ${CMAKE_CURRENT_LIST_DIR}/tests/Win32BackendTest.cpp)
+    add_executable(win32_backend_tests ${PROJECT_SOURCE_DIR}/tests/win32/Win32BackendTest.cpp)
     target_link_libraries(win32_backend_tests PRIVATE
         sylmor_platform sylmor_res GTest::gtest GTest::gtest_main user32 gdi32 comctl32)
     gtest_discover_tests(win32_backend_tests TEST_PREFIX "win32." DISCOVERY_TIMEOUT 60)

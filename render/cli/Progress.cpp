@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "render/Progress.h"
+#include "render/cli/Progress.h"
 
 #include <string>
 

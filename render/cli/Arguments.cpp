@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "render/Arguments.h"
+#include "render/cli/Arguments.h"
 
 #include <sndfile.h>
 
@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "Version.h"
-#include "render/StreamOutput.h"
+#include "render/cli/StreamOutput.h"
 #include "state/ToneState.h"
 
 namespace sylmor::render {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "render/Render.h"
+#include "render/cli/Render.h"
 
 #include <unistd.h>
 
@@ -14,10 +14,10 @@
 #include "files/ProgrammeFile.h"
 #include "platform/files/SafeFile.h"
 #include "platform/files/StoredFiles.h"
-#include "render/Progress.h"
 #include "render/RenderLoop.h"
 #include "render/SoundFileSink.h"
-#include "render/StreamOutput.h"
+#include "render/cli/Progress.h"
+#include "render/cli/StreamOutput.h"
 
 namespace sylmor::render {
 

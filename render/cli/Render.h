@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "render/Arguments.h"
+#include "render/cli/Arguments.h"
 
 namespace sylmor::render {
 

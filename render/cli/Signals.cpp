@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "render/Signals.h"
+#include "render/cli/Signals.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <cstddef>
 
 #include "platform/files/FileSystem.h"
-#include "render/Progress.h"
-#include "render/StreamOutput.h"
+#include "render/cli/Progress.h"
+#include "render/cli/StreamOutput.h"
 
 namespace sylmor::render {
 

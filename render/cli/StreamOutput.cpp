@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "render/StreamOutput.h"
+#include "render/cli/StreamOutput.h"
 
 #include <FLAC/stream_encoder.h>
 #include <sndfile.h>

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "render/Arguments.h"
-#include "render/Render.h"
-#include "render/Signals.h"
+#include "render/cli/Arguments.h"
+#include "render/cli/Render.h"
+#include "render/cli/Signals.h"
 
 int main(int argc, char** argv)
 {
