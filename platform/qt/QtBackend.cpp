@@ -49,6 +49,7 @@ int RunBackendApplication(int argc, char** argv, ApplicationBody body, void* con
     }
     int qtArgc = argc;
     QApplication application(qtArgc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(SYLMOR_DESKTOP_ID));
     qt::InstallPolishTranslations();
     qt::InstallIconCache();
     // Qt has taken its own options (-style, -platform, ...) out of argv.

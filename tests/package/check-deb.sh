@@ -25,10 +25,13 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(basename "$deb")" = "sylmor_${version}_$(dpkg --print-architecture).deb" ] ||
     fail "file name: $(basename "$deb")"
 depends=$(field Depends)
-for dep in qt6-translations-l10n libqt6widgets6 libpulse0 libsndfile1; do
+for dep in libqt6widgets6 libpulse0 libsndfile1; do
     grep -qw -- "$dep" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
-pass "control: $(field Package) $(field Version); Depends: $depends"
+# Qt's Polish button texts are welcome, not needed.
+grep -qw -- qt6-translations-l10n <<<"$depends" && fail "Depends holds qt6-translations-l10n: $depends"
+[ "$(field Recommends)" = qt6-translations-l10n ] || fail "Recommends: $(field Recommends)"
+pass "control: $(field Package) $(field Version); Depends: $depends; Recommends: $(field Recommends)"
 
 # --- programs ----------------------------------------------------------------
 for exe in sylmor sylmor-render; do
@@ -59,7 +62,9 @@ done
 types=$(entry MimeType)
 
 # --- AppStream ------------------------------------------------------------------
-metainfo=$share/metainfo/$id.metainfo.xml
+# AppStream's id is the desktop id in lower case; it names the entry it starts.
+component=${id,,}
+metainfo=$share/metainfo/$component.metainfo.xml
 if out=$(appstreamcli validate --no-net "$metainfo" 2>&1); then
     pass "appstreamcli validate: $(tail -1 <<<"$out")"
 else
@@ -67,6 +72,10 @@ else
 fi
 out=$(appstreamcli validate-tree --no-net "$root/inst" 2>&1) || fail "appstreamcli validate-tree: $out"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "no release $version in $metainfo"
+grep -q "<id>$component</id>" "$metainfo" || fail "the component id is not $component"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+    fail "the component does not launch $id.desktop"
+[ "$(entry StartupWMClass)" = sylmor ] || fail "StartupWMClass=$(entry StartupWMClass), not the window's class"
 
 # --- file types -----------------------------------------------------------------
 # A database of the package's types and the common ones every desktop has
@@ -161,11 +170,15 @@ grep -q '^License: GPL-3.0-or-later' "$doc/copyright" 2>/dev/null || fail "no GP
 zcat "$doc/changelog.gz" 2>/dev/null | head -1 | grep -q "^sylmor ($version)" || fail "changelog.gz does not begin with $version"
 
 # --- lintian --------------------------------------------------------------------
-if out=$(lintian --fail-on error,warning "$deb" 2>&1); then
+if out=$(lintian --fail-on error,warning --display-info "$deb" 2>&1); then
     pass "lintian (no errors, no warnings)"
 else
     fail "lintian: $out"
 fi
+# Built as Debian builds: fortified, with immediate binding; lintian says so
+# only among its informational tags.
+hardening=$(grep -E 'hardening-' <<<"$out")
+[ -z "$hardening" ] || fail "lintian's hardening notes: $hardening"
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures check(s) failed"
