@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <string>
+
 #include "Version.h"
 #include "res/Resources.h"
 
@@ -12,7 +14,9 @@ const DialogTemplate& AboutDialog()
         DialogTemplate d;
         d.id = IDD_ABOUTBOX;
         d.cx = 217;
-        d.cy = 55;
+        // Taller than the first version's 55, for the full version, the
+        // copyright and the licences below its line.
+        d.cy = 100;
         d.caption = "O Sylmoru";
         d.fontName = "MS Sans Serif";
         d.fontPointSize = 8;
@@ -26,6 +30,19 @@ const DialogTemplate& AboutDialog()
             {IDOK, ControlKind::DefPushButton, "OK", 178, 7, 32, 14,
              ControlStyle::TabStop | ControlStyle::Group},
         };
+        const std::string lines[] = {
+            std::string("Pełny numer wersji: ") + kVersion,
+            std::string("Copyright © ") + kCopyrightYears + " Sylmor developers",
+            "Licencja: GNU GPL 3 lub późniejsza, bez gwarancji",
+            kLibrariesLine,
+            kLibraryLicencesLine,
+        };
+        int y = 30;
+        for (const std::string& line : lines) {
+            d.controls.push_back(
+                {IDC_STATIC, ControlKind::StaticText, line, 40, y, 170, 8, ControlStyle::NoPrefix});
+            y += 12;
+        }
         return d;
     }();
     return t;

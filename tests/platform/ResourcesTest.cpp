@@ -6,6 +6,8 @@
 
 #include <array>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace sylmor::res {
 namespace {
@@ -201,9 +203,9 @@ TEST(RangesDialog, IdsPositionsAndGroups)
 TEST(AboutDialog, IconTextAndOk)
 {
     const DialogTemplate& d = AboutDialog();
-    EXPECT_EQ((std::array<int, 3>{d.id, d.cx, d.cy}), (std::array<int, 3>{100, 217, 55}));
+    EXPECT_EQ((std::array<int, 3>{d.id, d.cx, d.cy}), (std::array<int, 3>{100, 217, 100}));
     EXPECT_EQ(d.caption, "O Sylmoru");
-    ASSERT_EQ(d.controls.size(), 3u);
+    ASSERT_GE(d.controls.size(), 3u);
     EXPECT_EQ(d.controls[0].kind, ControlKind::Icon);
     EXPECT_EQ(d.controls[0].imageId, 128);
     EXPECT_EQ(d.controls[1].text, "Sylmor Wersja 1.0");
@@ -212,6 +214,25 @@ TEST(AboutDialog, IconTextAndOk)
     EXPECT_EQ((std::array<int, 4>{Control(d, IDOK).x, Control(d, IDOK).y, Control(d, IDOK).cx,
                                   Control(d, IDOK).cy}),
               (std::array<int, 4>{178, 7, 32, 14}));
+}
+
+// Below the first line: the full version, the copyright, the licence and the
+// libraries, each a line of its own inside the box.
+TEST(AboutDialog, NamesTheFullVersionTheCopyrightAndTheLicences)
+{
+    const DialogTemplate& d = AboutDialog();
+    std::vector<std::string> texts;
+    for (const ControlTemplate& c : d.controls)
+        if (c.kind == ControlKind::StaticText) {
+            texts.push_back(c.text);
+            EXPECT_LE(c.x + c.cx, d.cx) << c.text;
+            EXPECT_LE(c.y + c.cy, d.cy) << c.text;
+        }
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts[1], "Pełny numer wersji: 1.0.0.1");
+    EXPECT_EQ(texts[2], "Copyright © 2026 Sylmor developers");
+    EXPECT_EQ(texts[3], "Licencja: GNU GPL 3 lub późniejsza, bez gwarancji");
+    EXPECT_NE(texts[4].find("libsndfile"), std::string::npos);
 }
 
 TEST(ResourceTable, LooksUpDialogsStringsAndIcon)
