@@ -26,7 +26,7 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
 packages=(cmake make g++ g++-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest wine wine32 nsis
-    dpkg-dev)
+    dpkg-dev librsvg2-bin imagemagick)
 if [ "$mode" = test ]; then
     packages+=(xvfb xauth xdotool pulseaudio pulseaudio-utils imagemagick python3 locales)
 fi
@@ -63,7 +63,8 @@ fi
 # have to be cross-built too: the Windows program exports the lossless PCM
 # formats (WAV, AIFF, W64, RF64, CAF, AU, ...).
 sndfile=$build/libsndfile
-if [ ! -f "$sndfile/install/lib/cmake/SndFile/SndFileConfig.cmake" ]; then
+if [ ! -f "$sndfile/install/lib/cmake/SndFile/SndFileConfig.cmake" ] ||
+    [ ! -f "$sndfile/install/share/licenses/COPYING" ]; then
     echo "== libsndfile for i686-w64-mingw32 from Debian's source ($sndfile)"
     if ! apt-cache showsrc libsndfile 2>/dev/null | grep -q '^Package: libsndfile$'; then
         echo "== adding Debian's source archive (deb-src), for apt-get source"
@@ -94,6 +95,13 @@ EOF
         -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF \
         -DINSTALL_PKGCONFIG_MODULE=OFF -Wno-dev >/dev/null
     cmake --build "$sndfile/build" -j "$jobs" --target install >/dev/null
+    # The program carries the library inside it: its licence and Debian's
+    # source package go into the Windows packages beside it (LGPL 2.1).
+    mkdir -p "$sndfile/install/share/licenses" "$sndfile/install/share/source"
+    cp "$src/COPYING" "$sndfile/install/share/licenses/COPYING"
+    cp "$src/debian/copyright" "$sndfile/install/share/licenses/debian-copyright"
+    find "$sndfile/source" -maxdepth 1 -type f \( -name '*.dsc' -o -name '*.tar.*' \) \
+        -exec cp {} "$sndfile/install/share/source/" \;
     rm -rf "$sndfile/build" "$sndfile/source"
 fi
 

@@ -69,6 +69,37 @@ done
 for f in $sequences; do
     [ -s "$dir/programy/$f" ] || fail "example $f not installed"
 done
+# Every bundled library's licence and the sources, in the zip and installed.
+licences=(README.txt libsndfile-LGPL-2.1.txt libsndfile-copyright.txt mingw-w64-winpthreads.txt
+          gcc-runtime.txt "sylmor-$version-source.tar.gz")
+listing=$(cmake -E tar tf "$zip")
+for f in "${licences[@]}"; do
+    grep -qx "[^/]*/licencje/$f" <<<"$listing" || fail "the zip has no licencje/$f"
+    [ -s "$dir/licencje/$f" ] || fail "not installed: licencje/$f"
+done
+ls "$dir/licencje/"libsndfile_*.dsc >/dev/null 2>&1 || fail "libsndfile's source package is not installed"
+grep -qi 'GNU Lesser General Public License' "$dir/licencje/libsndfile-LGPL-2.1.txt" ||
+    fail "libsndfile-LGPL-2.1.txt is not the LGPL"
+sources=$(tar -tzf "$dir/licencje/sylmor-$version-source.tar.gz")
+grep -qx "sylmor-$version/CMakeLists.txt" <<<"$sources" ||
+    fail "the source archive lacks CMakeLists.txt"
+# The executable's manifest (themed controls, DPI awareness) and its icon in
+# every size from 16 to 256 px at 32 bits.
+python3 - "$dir/sylmor.exe" "$build/win32-resources/sylmor.ico" <<'PYTHON' || fail "sylmor.exe's manifest or icon"
+import struct, sys
+exe = open(sys.argv[1], "rb").read()
+for needle in (b"Microsoft.Windows.Common-Controls", b'version="6.0.0.0"', b"<dpiAware", b"asInvoker"):
+    assert needle in exe, needle
+ico = open(sys.argv[2], "rb").read()
+count = struct.unpack_from("<H", ico, 4)[0]
+sizes = set()
+for i in range(count):
+    w, h, _, _, _, bpp, size, offset = struct.unpack_from("<BBBBHHII", ico, 6 + 16 * i)
+    assert bpp == 32, bpp
+    assert ico[offset:offset + size] in exe, w
+    sizes.add(w or 256)
+assert {16, 24, 32, 48, 64, 128, 256} <= sizes, sizes
+PYTHON
 [ -f "$menu" ] || fail "no Start-menu entry"
 [ "$(value 'HKLM\Software\Classes\.syl')" = Sylmor.Programme ] || fail ".syl is not Sylmor.Programme"
 [ "$(value 'HKLM\Software\Classes\.rng')" = Sylmor.Ranges ] || fail ".rng is not Sylmor.Ranges"
@@ -78,6 +109,10 @@ for class in Sylmor.Programme Sylmor.Ranges Sylmor.Sequence; do
     [ "$open" = "\"$winDir\\sylmor.exe\" \"%1\"" ] || fail "$class opens with: $open"
     icon=$(value "HKLM\\Software\\Classes\\$class\\DefaultIcon")
     [ "$icon" = "\"$winDir\\sylmor.exe\",0" ] || fail "$class has the icon: $icon"
+done
+for pair in .syl=Sylmor.Programme .rng=Sylmor.Ranges .sylseq=Sylmor.Sequence; do
+    wine reg query "HKLM\\Software\\Classes\\${pair%%=*}\\OpenWithProgids" /v "${pair#*=}" >/dev/null 2>&1 ||
+        fail "${pair%%=*} does not offer ${pair#*=}"
 done
 echo "   .syl: $(value 'HKLM\Software\Classes\.syl'), opened by $(value 'HKLM\Software\Classes\Sylmor.Programme\shell\open\command')"
 uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Sylmor'
@@ -145,8 +180,34 @@ for key in "${keys[@]}"; do
     wine reg query "$key" >/dev/null 2>&1 && fail "the key $key is still there"
 done
 
+# Another program's .rng (RELAX NG schemas are *.rng too): the installer
+# offers Sylmor for it without taking it over, and the uninstaller leaves it
+# exactly as it was.
+echo "== installing and uninstalling beside another program's .rng"
+wine reg add 'HKLM\Software\Classes\.rng' /ve /d Other.Schema /f >/dev/null 2>&1
+wine reg add 'HKLM\Software\Classes\.rng' /v 'Content Type' /d application/xml /f >/dev/null 2>&1
+wine reg add 'HKLM\Software\Classes\Other.Schema\shell\open\command' /ve /d 'notepad.exe "%1"' /f \
+    >/dev/null 2>&1
+snapshot() { wine reg query 'HKLM\Software\Classes\.rng' /s 2>&1 | tr -d '\r' || true; }
+before=$(snapshot)
+(cd "$work" && wine "$(basename "$setup")" /S)
+wineserver -w
+[ "$(value 'HKLM\Software\Classes\.rng')" = Other.Schema ] ||
+    fail "the installer took .rng over: $(value 'HKLM\Software\Classes\.rng')"
+wine reg query 'HKLM\Software\Classes\.rng\OpenWithProgids' /v Sylmor.Ranges >/dev/null 2>&1 ||
+    fail ".rng does not offer Sylmor.Ranges beside the other program"
+[ "$(value 'HKLM\Software\Classes\.syl')" = Sylmor.Programme ] || fail ".syl is not Sylmor.Programme"
+wine "$winDir\\uninstall.exe" /S
+wineserver -w
+for _ in $(seq 50); do [ -e "$dir" ] || break; sleep 0.2; done
+after=$(snapshot)
+[ "$after" = "$before" ] || fail ".rng after the uninstall differs from before: $(diff <(echo "$before") <(echo "$after"))"
+[ "$(value 'HKLM\Software\Classes\Other.Schema\shell\open\command')" = 'notepad.exe "%1"' ] ||
+    fail "the other program's class was touched"
+wine reg query 'HKLM\Software\Classes\Sylmor.Ranges' >/dev/null 2>&1 && fail "Sylmor.Ranges is still there"
+
 if [ "$failures" -gt 0 ]; then
     echo "windows-installer-test: $failures check(s) failed"
     exit 1
 fi
-echo "windows-installer-test: installed, opened the three file types, uninstalled"
+echo "windows-installer-test: installed, opened the three file types, uninstalled; another program's .rng kept"

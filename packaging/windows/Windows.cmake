@@ -17,7 +17,46 @@ set(SYLMOR_SETUP_EXE ${CMAKE_BINARY_DIR}/sylmor-${PROJECT_VERSION}-setup.exe)
 set(SYLMOR_WIN_EXAMPLES programy)
 
 set(stage_script ${CMAKE_CURRENT_LIST_DIR}/Stage.cmake)
-set(stage_inputs $<TARGET_FILE:sylmor> ${PROJECT_SOURCE_DIR}/LICENSE ${stage_script})
+set(stage_inputs $<TARGET_FILE:sylmor> ${PROJECT_SOURCE_DIR}/LICENSE ${stage_script}
+    ${CMAKE_CURRENT_LIST_DIR}/licences.txt.in)
+
+# What the executable carries inside it besides its own code, each with its
+# licence: libsndfile (cross-built from Debian's source package, kept beside
+# its build by tools/windows-build.sh), the mingw-w64 runtime and winpthreads,
+# and GCC's runtime libraries, as Debian's packages of the cross compiler
+# describe them.
+get_filename_component(sndfile_root "${SndFile_DIR}/../../.." ABSOLUTE)
+set(licence_files
+    "libsndfile-LGPL-2.1.txt=${sndfile_root}/share/licenses/COPYING"
+    "libsndfile-copyright.txt=${sndfile_root}/share/licenses/debian-copyright"
+    "mingw-w64-winpthreads.txt=/usr/share/doc/mingw-w64-i686-dev/copyright"
+    "gcc-runtime.txt=/usr/share/doc/gcc-mingw-w64-base/copyright")
+foreach(pair IN LISTS licence_files)
+    string(REGEX REPLACE "^[^=]*=" "" file "${pair}")
+    if(NOT EXISTS "${file}")
+        message(FATAL_ERROR "${file} is missing: the Windows packages must carry it")
+    endif()
+    list(APPEND stage_inputs "${file}")
+endforeach()
+file(GLOB sndfile_sources "${sndfile_root}/share/source/*")
+list(APPEND stage_inputs ${sndfile_sources})
+
+# The program's own source, as the GPL asks of a binary handed on: the tracked
+# files of this checkout.
+find_package(Git REQUIRED)
+execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} rev-parse --absolute-git-dir
+                OUTPUT_VARIABLE git_dir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(source_archive ${CMAKE_CURRENT_BINARY_DIR}/windows/sylmor-${PROJECT_VERSION}-source.tar.gz)
+add_custom_command(
+    OUTPUT ${source_archive}
+    COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} archive --format=tar.gz
+            --prefix=sylmor-${PROJECT_VERSION}/ -o ${source_archive} HEAD
+    DEPENDS ${git_dir}/index ${git_dir}/HEAD
+    COMMENT "The source archive for the Windows packages"
+    VERBATIM)
+list(APPEND stage_inputs ${source_archive})
+string(REPLACE ";" "|" licence_arg "${licence_files}")
+string(REPLACE ";" "|" sources_arg "${source_archive};${sndfile_sources}")
 set(examples_arg "")
 if(TARGET sylmor_example_programmes)
     get_target_property(examples_arg sylmor_example_programmes FOLDER_WRITTEN)
@@ -27,7 +66,11 @@ add_custom_command(
     OUTPUT ${stage}.stamp
     COMMAND ${CMAKE_COMMAND} -DSTAGE=${stage} -DEXE=$<TARGET_FILE:sylmor>
             -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE -DEXAMPLES=${examples_arg}
-            -DEXAMPLES_NAME=${SYLMOR_WIN_EXAMPLES} -P ${stage_script}
+            -DEXAMPLES_NAME=${SYLMOR_WIN_EXAMPLES} "-DLICENCES=${licence_arg}"
+            "-DSOURCES=${sources_arg}" -DLICENCES_NAME=licencje
+            -DLICENCES_README=${CMAKE_CURRENT_LIST_DIR}/licences.txt.in
+            -DVERSION=${PROJECT_VERSION} -DCOPYRIGHT_YEARS=${SYLMOR_COPYRIGHT_YEARS}
+            -P ${stage_script}
     COMMAND ${CMAKE_COMMAND} -E touch ${stage}.stamp
     DEPENDS ${stage_inputs}
     COMMENT "The Windows program's folder for the zip and the installer"
@@ -53,13 +96,12 @@ if(NOT SYLMOR_MAKENSIS)
     return()
 endif()
 set(nsis_defines -DVERSION=${PROJECT_VERSION} -DSTAGE=${stage} -DOUTFILE=${SYLMOR_SETUP_EXE}
-    -DEXAMPLES=${SYLMOR_WIN_EXAMPLES} -DHOMEPAGE=${SYLMOR_HOMEPAGE})
+    -DEXAMPLES=${SYLMOR_WIN_EXAMPLES} -DHOMEPAGE=${SYLMOR_HOMEPAGE}
+    -DCOPYRIGHT_YEARS=${SYLMOR_COPYRIGHT_YEARS})
 set(nsis_inputs ${stage}.stamp ${CMAKE_CURRENT_LIST_DIR}/sylmor.nsi)
-# The installer's icon is the program's own, when the build makes one.
-if(SYLMOR_HOST_CXX)
-    list(APPEND nsis_defines -DICON=${CMAKE_BINARY_DIR}/win32-resources/sylmor.ico)
-    list(APPEND nsis_inputs ${CMAKE_BINARY_DIR}/win32-resources/sylmor.ico)
-endif()
+# The installer's icon is the program's own.
+list(APPEND nsis_defines -DICON=${CMAKE_BINARY_DIR}/win32-resources/sylmor.ico)
+list(APPEND nsis_inputs ${CMAKE_BINARY_DIR}/win32-resources/sylmor.ico)
 add_custom_command(
     OUTPUT ${SYLMOR_SETUP_EXE}
     COMMAND ${SYLMOR_MAKENSIS} -V2 -INPUTCHARSET UTF8 ${nsis_defines}

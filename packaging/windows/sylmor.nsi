@@ -1,14 +1,17 @@
 ; SPDX-License-Identifier: GPL-3.0-or-later
 ; The Windows installer of Sylmor. The build runs makensis with
 ;   -DVERSION=1.2.3.4 -DSTAGE=folder -DOUTFILE=setup.exe -DEXAMPLES=name
-;   -DHOMEPAGE=url [-DICON=sylmor.ico]
-; where the folder holds sylmor.exe, LICENSE.txt and the example programmes and sequences,
-; listed in folder.install.nsh and folder.uninstall.nsh.
+;   -DHOMEPAGE=url -DCOPYRIGHT_YEARS=2026 -DICON=sylmor.ico
+; where the folder holds sylmor.exe, LICENSE.txt, the example programmes and
+; sequences, and the bundled libraries' licences with the sources (folder
+; licencje), listed in folder.install.nsh and folder.uninstall.nsh.
 ;
 ; It installs for all users: the program, a Start-menu entry, the .syl, .rng
-; and .sylseq file types opening in the program with its icon, and an entry in "Add
-; or remove programs" whose uninstaller takes all of it away again. /S runs
-; either without a window.
+; and .sylseq file types opening in the program with its icon (the default
+; for an extension only where no other program holds it), and an entry in
+; "Add or remove programs" whose uninstaller takes all of it away again and
+; leaves other programs' file types as they were. /S runs either without a
+; window.
 
 Unicode true
 SetCompressor /SOLID lzma
@@ -16,6 +19,7 @@ RequestExecutionLevel admin
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
+!include "LogicLib.nsh"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Sylmor"
 !define PROGRAMME_CLASS "Sylmor.Programme"
@@ -46,22 +50,49 @@ VIAddVersionKey /LANG=${LANG_POLISH} "ProductName" "Sylmor"
 VIAddVersionKey /LANG=${LANG_POLISH} "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_POLISH} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_POLISH} "FileDescription" "Instalator programu Sylmor"
-VIAddVersionKey /LANG=${LANG_POLISH} "LegalCopyright" "GPL-3.0-or-later"
+VIAddVersionKey /LANG=${LANG_POLISH} "LegalCopyright" "Copyright (C) ${COPYRIGHT_YEARS} Sylmor developers, GPL-3.0-or-later"
 
-; A file type: extension, class, its name, and the program opening it.
+; A file type: extension, class, its name, and the program opening it. The
+; program is offered for the extension (OpenWithProgids) and becomes its
+; default only where no other program holds it: .rng in particular is a
+; common extension of other programs' files.
 !macro FileType EXTENSION CLASS DESCRIPTION
-    WriteRegStr HKLM "Software\Classes\${EXTENSION}" "" "${CLASS}"
     WriteRegStr HKLM "Software\Classes\${CLASS}" "" "${DESCRIPTION}"
     WriteRegStr HKLM "Software\Classes\${CLASS}\DefaultIcon" "" '"$INSTDIR\sylmor.exe",0'
     WriteRegStr HKLM "Software\Classes\${CLASS}\shell\open\command" "" '"$INSTDIR\sylmor.exe" "%1"'
+    WriteRegStr HKLM "Software\Classes\${EXTENSION}\OpenWithProgids" "${CLASS}" ""
+    ReadRegStr $0 HKLM "Software\Classes\${EXTENSION}" ""
+    ${If} $0 == ""
+        WriteRegStr HKLM "Software\Classes\${EXTENSION}" "" "${CLASS}"
+    ${EndIf}
 !macroend
 
-; Takes the extension along only while it still names this program's class.
+; Takes away only what the installer added: the default where it still names
+; this program's class, the offer, and the extension's key where nothing else
+; is left in it.
 !macro un.FileType EXTENSION CLASS
+    DeleteRegValue HKLM "Software\Classes\${EXTENSION}\OpenWithProgids" "${CLASS}"
+    !insertmacro un.RemoveIfEmpty "Software\Classes\${EXTENSION}\OpenWithProgids"
     ReadRegStr $0 HKLM "Software\Classes\${EXTENSION}" ""
-    StrCmp $0 "${CLASS}" 0 +2
-        DeleteRegKey HKLM "Software\Classes\${EXTENSION}"
+    ${If} $0 == "${CLASS}"
+        DeleteRegValue HKLM "Software\Classes\${EXTENSION}" ""
+    ${EndIf}
+    !insertmacro un.RemoveIfEmpty "Software\Classes\${EXTENSION}"
     DeleteRegKey HKLM "Software\Classes\${CLASS}"
+!macroend
+
+; DeleteRegKey /ifempty would still take the key's values along. A key's
+; unnamed value enumerates with an empty name, so no value at all is told by
+; the error flag.
+!macro un.RemoveIfEmpty KEY
+    ClearErrors
+    EnumRegValue $1 HKLM "${KEY}" 0
+    ${If} ${Errors}
+        EnumRegKey $2 HKLM "${KEY}" 0
+        ${If} $2 == ""
+            DeleteRegKey HKLM "${KEY}"
+        ${EndIf}
+    ${EndIf}
 !macroend
 
 Section "Sylmor"
@@ -69,7 +100,8 @@ Section "Sylmor"
     SetOutPath "$INSTDIR"
     File "${STAGE}/sylmor.exe"
     File "${STAGE}/LICENSE.txt"
-    SetOutPath "$INSTDIR\${EXAMPLES}"
+    ; The example programmes and sequences, the libraries' licences and the
+    ; sources, each into its folder.
     !include "${STAGE}.install.nsh"
     SetOutPath "$INSTDIR"
     WriteUninstaller "$INSTDIR\uninstall.exe"

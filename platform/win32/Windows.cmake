@@ -10,28 +10,33 @@ if(TARGET sylmor)
 
     set(win_dir ${CMAKE_CURRENT_BINARY_DIR}/win32-resources)
     file(MAKE_DIRECTORY ${win_dir})
-    # The .ico comes from res/ through a tool built for this machine.
-    find_program(SYLMOR_HOST_CXX NAMES c++ g++ clang++)
-    if(SYLMOR_HOST_CXX)
-        set(icon_tool_sources
-            ${CMAKE_CURRENT_LIST_DIR}/tools/WriteIcon.cpp
-            ${PROJECT_SOURCE_DIR}/res/AppIcon.cpp)
+    # Explorer's icon, in every size Windows asks for (16 to 256 px, 32-bit
+    # with alpha; 256 px as PNG), from the packages' drawings.
+    find_program(SYLMOR_RSVG_CONVERT rsvg-convert REQUIRED)
+    find_program(SYLMOR_IM_CONVERT convert REQUIRED)
+    set(icon_pngs)
+    foreach(size 16 24 32 48 64 128 256)
+        set(drawing ${PROJECT_SOURCE_DIR}/packaging/sylmor.svg)
+        if(size EQUAL 16)
+            set(drawing ${PROJECT_SOURCE_DIR}/packaging/sylmor-16.svg)
+        endif()
         add_custom_command(
-            OUTPUT ${win_dir}/sylmor.ico
-            COMMAND ${SYLMOR_HOST_CXX} -std=c++20 -O1 -I${PROJECT_SOURCE_DIR} ${icon_tool_sources}
-                    -o ${win_dir}/write-icon
-            COMMAND ${win_dir}/write-icon ${win_dir}/sylmor.ico
-            DEPENDS ${icon_tool_sources} ${PROJECT_SOURCE_DIR}/res/Resources.h
-                    ${PROJECT_SOURCE_DIR}/platform/Resources.h
-            COMMENT "Icon 128 from res/ for the executable"
+            OUTPUT ${win_dir}/icon-${size}.png
+            COMMAND ${SYLMOR_RSVG_CONVERT} -w ${size} -h ${size} -o ${win_dir}/icon-${size}.png
+                    ${drawing}
+            DEPENDS ${drawing}
             VERBATIM)
-        set(SYLMOR_RC_ICON "128 ICON \"sylmor.ico\"")
-        set(rc_inputs ${win_dir}/sylmor.rc ${win_dir}/sylmor.ico)
-    else()
-        message(WARNING "No C++ compiler for this machine: sylmor.exe gets no icon of its own in Explorer")
-        set(SYLMOR_RC_ICON "")
-        set(rc_inputs ${win_dir}/sylmor.rc)
-    endif()
+        list(APPEND icon_pngs ${win_dir}/icon-${size}.png)
+    endforeach()
+    add_custom_command(
+        OUTPUT ${win_dir}/sylmor.ico
+        COMMAND ${SYLMOR_IM_CONVERT} ${icon_pngs} -define icon:format=bmp ${win_dir}/sylmor.ico
+        DEPENDS ${icon_pngs}
+        COMMENT "The executable's icon"
+        VERBATIM)
+    set(SYLMOR_RC_ICON "128 ICON \"sylmor.ico\"")
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/sylmor.manifest.in ${win_dir}/sylmor.manifest @ONLY)
+    set(rc_inputs ${win_dir}/sylmor.rc ${win_dir}/sylmor.ico ${win_dir}/sylmor.manifest)
     configure_file(${CMAKE_CURRENT_LIST_DIR}/sylmor.rc.in ${win_dir}/sylmor.rc @ONLY)
 
     if(NOT CMAKE_RC_COMPILER)
