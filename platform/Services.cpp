@@ -57,6 +57,8 @@ ScopedServices::ScopedServices(const Services& replacement) : m_saved(CurrentSer
         s.clock = replacement.clock;
     if (replacement.threads)
         s.threads = replacement.threads;
+    if (replacement.settings)
+        s.settings = replacement.settings;
 }
 
 ScopedServices::~ScopedServices() { CurrentServices() = m_saved; }

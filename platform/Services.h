@@ -14,6 +14,7 @@ class CWnd;
 class IFileDialogService;  // platform/FileDialog.h
 class IWaveOutService;     // platform/WaveOut.h
 class IThreadService;      // platform/WorkerThread.h
+class ISettingsService;    // platform/Settings.h
 
 class IMessageBoxService {
 public:
@@ -57,6 +58,7 @@ struct Services {
     IWaveOutService* waveOut = nullptr;
     IClockService* clock = nullptr;  // the system's steady clock unless the backend has one
     IThreadService* threads = nullptr;
+    ISettingsService* settings = nullptr;
 };
 
 // The services in force: the backend's real ones unless replaced.

@@ -12,6 +12,7 @@
 #include "platform/qt/QtDisplay.h"
 #include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtServices.h"
+#include "platform/qt/QtSettings.h"
 #include "platform/qt/QtSupport.h"
 
 namespace sylmor::platform::detail {
@@ -32,8 +33,10 @@ Services BackendServices()
     static qt::FileDialogService fileDialog;
     static qt::PulseWaveOutService waveOut;
     static qt::ThreadService threads;
+    static qt::SettingsService settings;
     Services services{&messageBox, &beep, &timers, &fileDialog, &waveOut};
     services.threads = &threads;
+    services.settings = &settings;
     return services;
 }
 

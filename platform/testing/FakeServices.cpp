@@ -89,4 +89,20 @@ void FakeThreads::PostToUiThread(std::function<void()> task)
     detail::BackendServices().threads->PostToUiThread(std::move(task));
 }
 
+std::optional<std::string> FakeSettings::Read(const std::string& key)
+{
+    const auto found = values.find(key);
+    if (found == values.end())
+        return std::nullopt;
+    return found->second;
+}
+
+bool FakeSettings::Write(const std::string& key, const std::string& value)
+{
+    if (refuseWrites)
+        return false;
+    values[key] = value;
+    return true;
+}
+
 }  // namespace sylmor::platform::testing

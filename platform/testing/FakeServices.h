@@ -4,10 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Services.h"
+#include "platform/Settings.h"
 #include "platform/WorkerThread.h"
 #include "platform/testing/FakeFileDialog.h"
 #include "platform/testing/FakeWaveOut.h"
@@ -81,10 +84,22 @@ public:
     int started = 0;
 };
 
+// The user's settings in memory: every test starts with none kept, and
+// writing can be refused as a full disk or a locked registry would.
+class FakeSettings : public ISettingsService {
+public:
+    std::optional<std::string> Read(const std::string& key) override;
+    bool Write(const std::string& key, const std::string& value) override;
+
+    std::map<std::string, std::string> values;
+    bool refuseWrites = false;
+};
+
 class FakeServices {
 public:
     FakeServices()
-        : m_scope(Services{&messageBox, &beep, &timers, &fileDialog, &waveOut, &clock, &threads})
+        : m_scope(Services{&messageBox, &beep, &timers, &fileDialog, &waveOut, &clock, &threads,
+                           &settings})
     {}
     FakeMessageBox messageBox;
     FakeBeep beep;
@@ -93,6 +108,7 @@ public:
     FakeWaveOut waveOut;
     FakeClock clock;
     FakeThreads threads;
+    FakeSettings settings;
 
 private:
     ScopedServices m_scope;

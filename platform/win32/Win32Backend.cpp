@@ -3,6 +3,7 @@
 #include "platform/win32/Win32Api.h"
 #include "platform/win32/Win32Dialog.h"
 #include "platform/win32/Win32Services.h"
+#include "platform/win32/Win32Settings.h"
 #include "platform/win32/Win32Support.h"
 
 #include <shellapi.h>
@@ -22,8 +23,10 @@ Services BackendServices()
     static win32::TimerService timers;
     static win32::FileDialogService fileDialog;
     static win32::ThreadService threads;
+    static win32::SettingsService settings;
     Services services{&messageBox, &beep, &timers, &fileDialog, &win32::TheWaveOutService()};
     services.threads = &threads;
+    services.settings = &settings;
     return services;
 }
 

@@ -16,10 +16,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "RecordingDialog.h"
 #include "platform/FileDialog.h"
 #include "platform/SliderCtrl.h"
+#include "platform/qt/QtSettings.h"
 #include "platform/testing/DialogDriver.h"
 #include "platform/testing/FakeServices.h"
 
@@ -216,6 +221,35 @@ INSTANTIATE_TEST_SUITE_P(Chords, AltChord,
                              return std::string(std::get<0>(info.param).name) + "_Alt" +
                                     std::get<1>(info.param).name;
                          });
+
+// What a run keeps is there for the next one (a service made anew), in the
+// INI file as a user would find it: a section per part of the key.
+TEST(UserSettings, KeptInTheirFileForTheNextRun)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("sylmor-settings-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    const std::filesystem::path file = folder / "sylmor.ini";
+    {
+        qt::SettingsService settings(QString::fromStdString(file.string()));
+        EXPECT_FALSE(settings.Read("Foldery/programy").has_value());
+        EXPECT_TRUE(settings.Write("Foldery/programy", "/home/łucja/Muzyka"));
+        EXPECT_TRUE(settings.Write("Foldery/eksport", "/tmp"));
+        EXPECT_TRUE(settings.Write("Foldery/eksport", "/tmp/nowy"));
+    }
+    qt::SettingsService next(QString::fromStdString(file.string()));
+    EXPECT_EQ(next.Read("Foldery/programy").value_or("?"), "/home/łucja/Muzyka");
+    EXPECT_EQ(next.Read("Foldery/eksport").value_or("?"), "/tmp/nowy");
+    EXPECT_FALSE(next.Read("Foldery/sekwencje").has_value());
+
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"[Foldery]", "eksport=/tmp/nowy",
+                                               "programy=/home/łucja/Muzyka"}));
+    std::filesystem::remove_all(folder);
+}
 
 }  // namespace
 }  // namespace sylmor::platform::testing

@@ -21,6 +21,7 @@
 #include "res/Resources.h"
 // After every framework header: windows.h's macros would rename them.
 #include "platform/win32/Win32Api.h"
+#include "platform/win32/Win32Settings.h"
 #include "platform/win32/Win32Support.h"
 
 #include <gtest/gtest.h>
@@ -692,6 +693,35 @@ TEST_F(Win32Backend, ProgressDialogRunsAndStopsItsWork)
     EXPECT_EQ(endless.DoModal(), IDCANCEL);
     ::KillTimer(nullptr, timer);
     EXPECT_TRUE(stopped);
+}
+
+// What a run keeps is in the registry for the next one (a service made
+// anew), where a user or an administrator would look: a key per section
+// under the root, REG_SZ values in UTF-16.
+TEST(UserSettings, KeptInTheRegistryForTheNextRun)
+{
+    const wchar_t* root = L"Software\\Sylmor-test";
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, root);
+    {
+        SettingsService settings(root);
+        EXPECT_FALSE(settings.Read("Foldery/programy").has_value());
+        EXPECT_TRUE(settings.Write("Foldery/programy", "C:\\Użytkownicy\\łucja\\Muzyka"));
+        EXPECT_TRUE(settings.Write("Foldery/eksport", "C:\\x"));
+        EXPECT_TRUE(settings.Write("Foldery/eksport", "D:\\nowy"));
+    }
+    SettingsService next(root);
+    EXPECT_EQ(next.Read("Foldery/programy").value_or("?"), "C:\\Użytkownicy\\łucja\\Muzyka");
+    EXPECT_EQ(next.Read("Foldery/eksport").value_or("?"), "D:\\nowy");
+
+    wchar_t text[64] = {};
+    ::DWORD bytes = sizeof text;
+    ::DWORD type = 0;
+    ASSERT_EQ(::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Sylmor-test\\Foldery", L"programy",
+                             RRF_RT_ANY, &type, text, &bytes),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<::DWORD>(REG_SZ));
+    EXPECT_EQ(std::wstring(text), std::wstring(L"C:\\U\u017cytkownicy\\\u0142ucja\\Muzyka"));
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, root);
 }
 
 }  // namespace
