@@ -124,10 +124,10 @@ TEST_P(GoodSequence, GivesItsSteps)
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const SequenceStep& step = sequence.steps[i];
         EXPECT_EQ(step.frames, expected[i].seconds * 44100) << i;
-        EXPECT_EQ(step.from.freq[0], expected[i].from) << i;
+        EXPECT_EQ(sequence.From(step).freq[0], expected[i].from) << i;
         EXPECT_EQ(step.glide, expected[i].to != 0.0) << i;
         if (step.glide) {
-            EXPECT_EQ(step.to.freq[0], expected[i].to) << i;
+            EXPECT_EQ(sequence.To(step).freq[0], expected[i].to) << i;
         }
     }
 }
@@ -258,8 +258,8 @@ TEST_F(SequenceFolder, ReaderGetsEachNameBesideTheSequence)
                                                Utf8(m_folder / "sub" / "c.syl")};
     EXPECT_EQ(asked, expected);
     ASSERT_EQ(sequence.steps.size(), 2u);
-    EXPECT_EQ(sequence.steps[1].from.freq[0], 203.0);
-    EXPECT_EQ(sequence.steps[1].to.freq[0], 204.0);
+    EXPECT_EQ(sequence.From(sequence.steps[1]).freq[0], 203.0);
+    EXPECT_EQ(sequence.To(sequence.steps[1]).freq[0], 204.0);
     EXPECT_EQ(sequence.steps[0].line, 1);
     EXPECT_EQ(sequence.steps[1].line, 2);
 }
