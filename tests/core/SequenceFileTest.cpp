@@ -264,5 +264,32 @@ TEST_F(SequenceFolder, ReaderGetsEachNameBesideTheSequence)
     EXPECT_EQ(sequence.steps[1].line, 2);
 }
 
+// A name that many steps use is read at its first step only, and every step
+// that names it plays that one programme, on either side of a glide.
+TEST_F(SequenceFolder, ProgrammeNamedByManyStepsIsReadOnce)
+{
+    const std::string path = Sequence(
+        "1:00 a.syl\n1:00 a.syl -> b.syl\n1:00 b.syl -> a.syl\n1:00 \"a.syl\"\n1:00 b.syl\n");
+    std::vector<std::string> asked;
+    const ProgrammeReader reader = [&](const std::string& name, ProgrammeRecord& out) {
+        asked.push_back(name);
+        out = Marked(200.0 + static_cast<double>(asked.size()));
+        return FileStatus::Ok;
+    };
+    sylmor::Sequence sequence;
+    SequenceError error;
+    ASSERT_TRUE(LoadSequence(path, reader, sequence, error)) << error.Text();
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{Utf8(m_folder / "a.syl"), Utf8(m_folder / "b.syl")}));
+    // a.syl came back as 201 Hz, b.syl as 202 Hz.
+    const double from[] = {201, 201, 202, 201, 202};
+    const double to[] = {201, 202, 201, 201, 202};
+    ASSERT_EQ(sequence.steps.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(sequence.From(sequence.steps[i]).freq[0], from[i]) << i;
+        EXPECT_EQ(sequence.To(sequence.steps[i]).freq[0], to[i]) << i;
+    }
+}
+
 }  // namespace
 }  // namespace sylmor
