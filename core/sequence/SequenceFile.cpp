@@ -243,9 +243,11 @@ bool ReadSequence(std::istream& in, const std::string& utf8Path, const Programme
         known.emplace(key, index);
         return FileStatus::Ok;
     };
-    // Every line might be a step; the table never grows by copying itself.
-    sequence.steps.reserve(
-        static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
+    // Room for a step a line, so that the table of a long sequence is not
+    // copied as it grows; but no more than one per 20 bytes, so that a file
+    // of empty lines asks for little more than its own size.
+    const auto lines = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n'));
+    sequence.steps.reserve(std::min(lines + 1, content.size() / 20 + 1));
 
     std::int64_t seconds = 0;
     int line = 0;
