@@ -34,21 +34,30 @@ void CToneDlg::OnLoadSequence()
                                      OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
     if (!ChooseFile(this, ofn, false))
         return;
-    LoadSequenceFile(path);
+    LoadSequenceInBackground(path);
 }
+
+void CToneDlg::LoadSequenceInBackground(const std::string& path) { m_sequenceLoad.Load(path); }
 
 BOOL CToneDlg::LoadSequenceFile(const std::string& path)
 {
-    Sequence sequence;
-    SequenceError error;
-    if (!LoadSequence(path, sequence, error)) {
-        MessageBox(error.Text(), "Uwaga !!!", MB_OK | MB_ICONERROR);
+    m_sequenceLoad.Drop();
+    LoadedSequence loaded;
+    loaded.path = path;
+    loaded.ok = LoadSequence(path, loaded.sequence, loaded.error);
+    return TakeSequence(loaded);
+}
+
+BOOL CToneDlg::TakeSequence(LoadedSequence& loaded)
+{
+    if (!loaded.ok) {
+        MessageBox(loaded.error.Text(), "Uwaga !!!", MB_OK | MB_ICONERROR);
         return FALSE;
     }
-    m_sequence = std::make_unique<SequencePlayer>(std::move(sequence));
+    m_sequence = std::make_unique<SequencePlayer>(std::move(loaded.sequence));
     if (m_caption.empty())
         m_caption = GetWindowText();
-    SetWindowText(m_caption + " – " + FileNameOf(path));
+    SetWindowText(m_caption + " – " + FileNameOf(loaded.path));
 
     // While playing, the sequence takes over from the next block, from
     // whatever sounds now, as it goes from one step to the next; otherwise

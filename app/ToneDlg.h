@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/SequenceLoad.h"
 #include "controls/SliderOps.h"
 #include "controls/SliderScale.h"
 #include "engine/ToneEngine.h"
@@ -39,8 +40,14 @@ public:
 
     // Sequence file (.sylseq), read whole: PLAY plays it until the user
     // changes a setting or loads a programme. TRUE when it was taken; a
-    // refused one has been reported and changes nothing.
+    // refused one has been reported and changes nothing. Read on this
+    // thread, as at start; a load still running is not taken.
     BOOL LoadSequenceFile(const std::string& path);
+    // The same, read on a worker thread; the window changes only once the
+    // file has been read, and meanwhile handles events and plays on. A load
+    // asked for while one runs replaces it.
+    void LoadSequenceInBackground(const std::string& path);
+    bool IsLoadingSequence() const { return m_sequenceLoad.IsLoading(); }
     bool HasSequence() const { return m_sequence != nullptr; }
 
     // Named on the command line: a programme opened at start instead of
@@ -134,7 +141,13 @@ private:
     std::string PlayingStatus() const;
     ProgrammeRecord ProgrammeShown() const;  // the state as the window shows it
     void SetCountdown(std::int64_t seconds);
+    BOOL TakeSequence(LoadedSequence& loaded);  // a read file into the window
     std::unique_ptr<SequencePlayer> m_sequence;
+    CSequenceLoad m_sequenceLoad{[this](LoadedSequence& loaded) {
+        // A window closed meanwhile takes nothing.
+        if (IsAttached())
+            TakeSequence(loaded);
+    }};
     std::string m_caption;  // the window's own, while a sequence's name is added to it
 };
 

@@ -40,6 +40,7 @@ struct Target {
 const Target kTargets[] = {
     {"BM_RebuildAllVoices", 20.0, "a change of every voice while playing"},
     {"BM_MixBlock/8", 0.5, "half a second of eight generators"},
+    {"BM_LoadMillionStepSequence/iterations:3", 1000.0, "a million steps read off the disk"},
 };
 
 }  // namespace

@@ -98,18 +98,15 @@ void BM_MixGlidingHour(benchmark::State& state)
     SetUpAllGenerators(setup, 1);
     Sequence sequence;
     for (int i = 0; i + 1 < 7; ++i) {
-        SequenceStep step;
-        step.frames = std::int64_t{600} * kSampleRate;
-        step.glide = true;
-        step.from = CaptureProgramme(setup);
-        step.to = step.from;
-        step.from.freq[0] = points[i].freq;
-        step.from.diff[0] = points[i].diff;
-        step.from.volume[0] = points[i].volume;
-        step.to.freq[0] = points[i + 1].freq;
-        step.to.diff[0] = points[i + 1].diff;
-        step.to.volume[0] = points[i + 1].volume;
-        sequence.steps.push_back(step);
+        ProgrammeRecord from = CaptureProgramme(setup);
+        ProgrammeRecord to = from;
+        from.freq[0] = points[i].freq;
+        from.diff[0] = points[i].diff;
+        from.volume[0] = points[i].volume;
+        to.freq[0] = points[i + 1].freq;
+        to.diff[0] = points[i + 1].diff;
+        to.volume[0] = points[i + 1].volume;
+        sequence.AddGlide(std::int64_t{600} * kSampleRate, from, to);
     }
     for (auto _ : state) {
         state.PauseTiming();

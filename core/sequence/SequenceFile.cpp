@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sequence/SequenceFile.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <iterator>
-#include <sstream>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace sylmor {
@@ -15,7 +16,7 @@ constexpr std::int64_t kMaxSeconds = kMaxSequenceMinutes * 60;
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string Quoted(const std::string& text) { return "„" + text + "”"; }
+std::string Quoted(std::string_view text) { return "„" + std::string(text) + "”"; }
 
 // Names travel through the program as UTF-8.
 std::filesystem::path PathFromUtf8(const std::string& utf8)
@@ -31,7 +32,7 @@ std::string Utf8FromPath(const std::filesystem::path& path)
 
 // Programme names become paths, and a path from bytes that are not UTF-8
 // cannot be formed everywhere; such a line is refused as a whole.
-bool IsUtf8(const std::string& text)
+bool IsUtf8(std::string_view text)
 {
     std::size_t i = 0;
     while (i < text.size()) {
@@ -71,29 +72,32 @@ bool IsUtf8(const std::string& text)
 }
 
 // m:ss or h:mm:ss into seconds; false for anything else.
-bool ParseDuration(const std::string& token, std::int64_t& seconds)
+bool ParseDuration(std::string_view token, std::int64_t& seconds)
 {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : token) {
-        if (c == ':') {
-            parts.push_back(part);
-            part.clear();
-        } else if (IsDigit(c)) {
-            part += c;
-        } else {
+    // At most three fields; a fourth is refused like any other wrong form.
+    std::string_view parts[3];
+    std::size_t count = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= token.size(); ++i) {
+        if (i < token.size() && IsDigit(token[i]))
+            continue;
+        if (i < token.size() && token[i] != ':')
             return false;
-        }
+        if (count == 3)
+            return false;
+        parts[count++] = token.substr(start, i - start);
+        start = i + 1;
     }
-    parts.push_back(part);
-    if (parts.size() != 2 && parts.size() != 3)
+    if (count != 2 && count != 3)
         return false;
     // The leading field may have any number of digits; longer than the
     // longest sequence it is refused later, so more than seven say nothing new.
     if (parts[0].empty() || parts[0].size() > 7)
         return false;
-    std::int64_t value = std::stoll(parts[0]);
-    for (std::size_t k = 1; k < parts.size(); ++k) {
+    std::int64_t value = 0;
+    for (char c : parts[0])
+        value = value * 10 + (c - '0');
+    for (std::size_t k = 1; k < count; ++k) {
         if (parts[k].size() != 2)
             return false;
         const int field = (parts[k][0] - '0') * 10 + (parts[k][1] - '0');
@@ -105,10 +109,11 @@ bool ParseDuration(const std::string& token, std::int64_t& seconds)
     return true;
 }
 
+// Views into the line: a million lines are read without a copy of each.
 struct LineParser {
-    explicit LineParser(const std::string& line) : text(line) {}
+    explicit LineParser(std::string_view line) : text(line) {}
 
-    const std::string& text;
+    std::string_view text;
     std::size_t at = 0;
     std::string error;
 
@@ -120,7 +125,7 @@ struct LineParser {
     bool AtEnd() const { return at >= text.size() || text[at] == '#'; }
     bool AtArrow() const { return text.compare(at, 2, "->") == 0; }
 
-    std::string Word()
+    std::string_view Word()
     {
         const std::size_t start = at;
         while (at < text.size() && !IsSpace(text[at]) && text[at] != '#')
@@ -130,7 +135,7 @@ struct LineParser {
 
     // A name in quotes, or one running up to a space, a comment or an arrow.
     // Empty with `error` set when there is none.
-    std::string Name(const char* missing)
+    std::string_view Name(const char* missing)
     {
         if (AtEnd() || AtArrow()) {
             error = missing;
@@ -138,11 +143,11 @@ struct LineParser {
         }
         if (text[at] == '"') {
             const std::size_t close = text.find('"', at + 1);
-            if (close == std::string::npos) {
+            if (close == std::string_view::npos) {
                 error = "brak zamykającego cudzysłowu";
                 return {};
             }
-            std::string name = text.substr(at + 1, close - at - 1);
+            std::string_view name = text.substr(at + 1, close - at - 1);
             at = close + 1;
             if (name.empty())
                 error = "pusta nazwa programu";
@@ -157,15 +162,15 @@ struct LineParser {
     std::string Rest() const
     {
         std::size_t end = text.find('#', at);
-        if (end == std::string::npos)
+        if (end == std::string_view::npos)
             end = text.size();
         while (end > at && IsSpace(text[end - 1]))
             --end;
-        return text.substr(at, end - at);
+        return std::string(text.substr(at, end - at));
     }
 };
 
-std::string ProgrammeMessage(FileStatus status, const std::string& name)
+std::string ProgrammeMessage(FileStatus status, std::string_view name)
 {
     switch (status) {
     case FileStatus::CannotOpen:
@@ -175,6 +180,16 @@ std::string ProgrammeMessage(FileStatus status, const std::string& name)
     default:
         return "błąd podczas odczytu programu " + Quoted(name);
     }
+}
+
+// The whole stream, read in large pieces rather than a character at a time.
+std::string ReadAll(std::istream& in)
+{
+    std::string content;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        content.append(buffer, static_cast<std::size_t>(in.gcount()));
+    return content;
 }
 
 }  // namespace
@@ -196,7 +211,7 @@ bool ReadSequence(std::istream& in, const std::string& utf8Path, const Programme
         return false;
     };
 
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string content = ReadAll(in);
     if (in.bad())
         return fail(0, "błąd podczas odczytu pliku sekwencji");
     // A byte-order mark, as some editors on Windows write one.
@@ -211,14 +226,43 @@ bool ReadSequence(std::istream& in, const std::string& utf8Path, const Programme
     };
 
     Sequence sequence;
+    // Each name is read once, at its first step; later steps take its index.
+    std::unordered_map<std::string, std::uint32_t> known;
+    std::string key;
+    auto programme = [&](std::string_view name, std::uint32_t& index) {
+        key.assign(name);
+        if (const auto found = known.find(key); found != known.end()) {
+            index = found->second;
+            return FileStatus::Ok;
+        }
+        ProgrammeRecord record;
+        if (const FileStatus status = load(key, record); status != FileStatus::Ok)
+            return status;
+        index = static_cast<std::uint32_t>(sequence.programmes.size());
+        sequence.programmes.push_back(record);
+        known.emplace(key, index);
+        return FileStatus::Ok;
+    };
+    // Room for a step a line, so that the table of a long sequence is not
+    // copied as it grows; but no more than one per 20 bytes, so that a file
+    // of empty lines asks for little more than its own size.
+    const auto lines = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n'));
+    sequence.steps.reserve(std::min(lines + 1, content.size() / 20 + 1));
+
     std::int64_t seconds = 0;
     int line = 0;
-    std::istringstream lines(content);
-    std::string text;
-    while (std::getline(lines, text)) {
+    const std::string_view all(content);
+    std::size_t next = 0;
+    // As getline splits: a last line without its '\n' counts, an empty one not.
+    while (next < all.size()) {
+        std::size_t end = all.find('\n', next);
+        if (end == std::string_view::npos)
+            end = all.size();
+        std::string_view text = all.substr(next, end - next);
+        next = end + 1;
         ++line;
         if (!text.empty() && text.back() == '\r')
-            text.pop_back();
+            text.remove_suffix(1);
         if (!IsUtf8(text))
             return fail(line, "wiersz nie jest poprawnym tekstem UTF-8");
 
@@ -226,17 +270,17 @@ bool ReadSequence(std::istream& in, const std::string& utf8Path, const Programme
         parser.SkipSpace();
         if (parser.AtEnd())
             continue;
-        const std::string duration = parser.Word();
+        const std::string_view duration = parser.Word();
         std::int64_t stepSeconds = 0;
         if (!ParseDuration(duration, stepSeconds))
             return fail(
                 line, "nieprawidłowy czas " + Quoted(duration) + ": oczekiwano m:ss albo h:mm:ss");
         parser.SkipSpace();
-        const std::string first = parser.Name("brak nazwy programu po czasie");
+        const std::string_view first = parser.Name("brak nazwy programu po czasie");
         if (!parser.error.empty())
             return fail(line, parser.error);
         parser.SkipSpace();
-        std::string second;
+        std::string_view second;
         const bool glide = parser.AtArrow();
         if (glide) {
             parser.at += 2;
@@ -259,10 +303,11 @@ bool ReadSequence(std::istream& in, const std::string& utf8Path, const Programme
         step.frames = stepSeconds * kSampleRate;
         step.glide = glide;
         step.line = line;
-        if (const FileStatus status = load(first, step.from); status != FileStatus::Ok)
+        if (const FileStatus status = programme(first, step.from); status != FileStatus::Ok)
             return fail(line, ProgrammeMessage(status, first));
+        step.to = step.from;
         if (glide) {
-            if (const FileStatus status = load(second, step.to); status != FileStatus::Ok)
+            if (const FileStatus status = programme(second, step.to); status != FileStatus::Ok)
                 return fail(line, ProgrammeMessage(status, second));
         }
         sequence.steps.push_back(step);
@@ -272,6 +317,9 @@ bool ReadSequence(std::istream& in, const std::string& utf8Path, const Programme
         return fail(last, "sekwencja nie zawiera żadnego kroku");
     if (seconds == 0)
         return fail(last, "łączny czas sekwencji wynosi zero");
+    // Comment lines were counted as steps above.
+    if (sequence.steps.capacity() > 2 * sequence.steps.size())
+        sequence.steps.shrink_to_fit();
     out = std::move(sequence);
     return true;
 }

@@ -62,9 +62,10 @@ void SetOn(ToneState& state, int g, std::uint8_t on)
 
 SequencePlayer::SequencePlayer(Sequence sequence) : m_sequence(std::move(sequence))
 {
-    for (auto& step : m_sequence.steps) {
-        step.from = AsLoaded(step.from);
-        step.to = AsLoaded(step.glide ? step.to : step.from);
+    for (auto& programme : m_sequence.programmes)
+        programme = AsLoaded(programme);
+    m_starts.reserve(m_sequence.steps.size());
+    for (const auto& step : m_sequence.steps) {
         m_starts.push_back(m_total);
         m_total += std::max<std::int64_t>(step.frames, 0);
     }
@@ -103,9 +104,9 @@ ProgrammeRecord SequencePlayer::SettingsAt(int step, std::int64_t offset) const
 {
     const SequenceStep& s = m_sequence.steps[static_cast<std::size_t>(step)];
     if (!s.glide)
-        return s.from;
-    const ProgrammeRecord& a = s.from;
-    const ProgrammeRecord& b = s.to;
+        return m_sequence.From(s);
+    const ProgrammeRecord& a = m_sequence.From(s);
+    const ProgrammeRecord& b = m_sequence.To(s);
     ProgrammeRecord r = a;
     for (int i = 0; i < kRanges; ++i) {
         r.rangeMin[i] = std::min(a.rangeMin[i], b.rangeMin[i]);

@@ -2,6 +2,8 @@
 #include "platform/testing/FakeServices.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/Wnd.h"
 #include "platform/detail/Backend.h"
@@ -75,12 +77,52 @@ int FakeTimers::FireTimes(CWnd* target, UINT id, int n)
     return fired;
 }
 
+struct FakeThreads::Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+
+    void Wait()
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return open; });
+    }
+    void Open()
+    {
+        {
+            std::lock_guard lock(mutex);
+            open = true;
+        }
+        changed.notify_all();
+    }
+};
+
+FakeThreads::~FakeThreads() { ReleaseHeld(); }
+
 bool FakeThreads::StartThread(std::thread& thread, std::function<void()> body)
 {
     if (failStart)
         return false;
     ++started;
+    if (m_holdNext) {
+        m_holdNext = false;
+        m_held = std::make_shared<Gate>();
+        body = [gate = m_held, body = std::move(body)] {
+            gate->Wait();
+            body();
+        };
+    }
     return detail::BackendServices().threads->StartThread(thread, std::move(body));
+}
+
+void FakeThreads::HoldNextThread() { m_holdNext = true; }
+
+void FakeThreads::ReleaseHeld()
+{
+    m_holdNext = false;
+    if (m_held)
+        m_held->Open();
+    m_held.reset();
 }
 
 void FakeThreads::PostToUiThread(std::function<void()> task)

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,14 +75,26 @@ public:
 };
 
 // Threads as the backend runs them, except that starting one can be made to
-// fail as an exhausted system would.
+// fail as an exhausted system would, and the next one can be held before it
+// does anything, as a busy machine may hold it.
 class FakeThreads : public IThreadService {
 public:
+    ~FakeThreads() override;
     bool StartThread(std::thread& thread, std::function<void()> body) override;
     void PostToUiThread(std::function<void()> task) override;
 
+    // The next thread started waits until ReleaseHeld (or the end of this
+    // double) before it runs its body.
+    void HoldNextThread();
+    void ReleaseHeld();
+
     bool failStart = false;
     int started = 0;
+
+private:
+    struct Gate;
+    std::shared_ptr<Gate> m_held;
+    bool m_holdNext = false;
 };
 
 // The user's settings in memory: every test starts with none kept, and

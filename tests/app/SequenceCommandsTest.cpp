@@ -2,6 +2,7 @@
 // Sequences in the main window: loaded from the window menu or at start,
 // played with the wave output double, and left when the user takes over.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -91,6 +92,15 @@ protected:
         }
     }
 
+    // Until a load from the window menu has arrived, or been refused.
+    static void WaitForLoad(const CToneDlg& w)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (w.IsLoadingSequence() && std::chrono::steady_clock::now() < deadline)
+            platform::testing::ProcessEvents(2);
+        ASSERT_FALSE(w.IsLoadingSequence()) << "the load never arrived";
+    }
+
     // Loaded and playing; `blocks` more blocks played after the first two
     // were queued.
     void PlaySequence(CToneDlg& w, DialogDriver& d, int blocks = 0)
@@ -138,6 +148,7 @@ TEST_F(SequenceTest, TheWindowMenuLoadsASequenceAndTheWindowShowsWhereItStarts)
         EXPECT_EQ(menu.back().second, res::IDM_ABOUTBOX);
 
         EXPECT_TRUE(d.ChooseWindowMenu(res::IDM_LOADSEQUENCE));
+        WaitForLoad(w);
         EXPECT_TRUE(w.HasSequence());
         EXPECT_EQ(d.Title(), title + " – s.sylseq");
         EXPECT_EQ(d.Text(Ids(0).freqEdit), "200");
@@ -182,10 +193,12 @@ TEST_P(RefusedLoad, IsReportedAndKeepsTheSequenceLoadedBefore)
         fakes.fileDialog.failWith = CDERR_INITIALIZATION;
     Run([&](CToneDlg& w, DialogDriver& d) {
         ASSERT_TRUE(d.ChooseWindowMenu(res::IDM_LOADSEQUENCE));
+        WaitForLoad(w);
         const auto shown = Shown(d);
         const std::string state = Image(w);
         const std::string title = d.Title();
         ASSERT_TRUE(d.ChooseWindowMenu(res::IDM_LOADSEQUENCE));
+        WaitForLoad(w);
         EXPECT_EQ(Shown(d), shown);
         EXPECT_EQ(Image(w), state);
         EXPECT_EQ(d.Title(), title);
@@ -214,6 +227,131 @@ INSTANTIATE_TEST_SUITE_P(
                         "Nieprawidłowa nazwa pliku ! | I jak ?"},
         RefusedSequence{"dialog_fails", nullptr, nullptr, "Wystąpił błąd !!! | Uwaga !!!"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Holds the next worker thread before it reads anything, so that a test sees
+// the window while the file is still being read.
+class HeldThread {
+public:
+    explicit HeldThread(platform::testing::FakeThreads& threads) : m_threads(threads)
+    {
+        threads.HoldNextThread();
+    }
+    ~HeldThread() { Release(); }
+    void Release() { m_threads.ReleaseHeld(); }
+
+private:
+    platform::testing::FakeThreads& m_threads;
+};
+
+TEST_F(SequenceTest, TheWindowMenusLoadArrivesLaterAndChangesNothingUntilThen)
+{
+    fakes.fileDialog.answers = {std::string("s.sylseq")};
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        HeldThread held(fakes.threads);
+        const auto shown = Shown(d);
+        const std::string state = Image(w);
+        const std::string title = d.Title();
+        ASSERT_TRUE(d.ChooseWindowMenu(res::IDM_LOADSEQUENCE));
+        platform::testing::ProcessEvents(20);
+        EXPECT_TRUE(w.IsLoadingSequence());
+        EXPECT_FALSE(w.HasSequence());
+        EXPECT_EQ(Shown(d), shown);
+        EXPECT_EQ(Image(w), state);
+        EXPECT_EQ(d.Title(), title);
+
+        held.Release();
+        WaitForLoad(w);
+        EXPECT_TRUE(w.HasSequence());
+        EXPECT_EQ(d.Title(), title + " – s.sylseq");
+        EXPECT_EQ(d.Text(Ids(0).freqEdit), "200");
+    });
+    EXPECT_EQ(fakes.threads.started, 1);
+    EXPECT_TRUE(fakes.messageBox.calls.empty()) << ::testing::PrintToString(Texts());
+}
+
+TEST_F(SequenceTest, PlayWhileALoadRunsPlaysOnAndTheSequenceTakesOverWhenItArrives)
+{
+    fakes.fileDialog.answers = {std::string("s.sylseq")};
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        HeldThread held(fakes.threads);
+        ASSERT_TRUE(d.ChooseWindowMenu(res::IDM_LOADSEQUENCE));
+        d.Click(IDOK);
+        ASSERT_EQ(w.m_playing, 1);
+        FinishBlocks(2);  // the sound goes on while the file is read
+        EXPECT_EQ(d.Text(res::IDC_STATUS), "Gram !!!");
+        EXPECT_EQ(d.Text(res::IDC_REMAINING), "30:00");
+        EXPECT_FALSE(w.HasSequence());
+
+        held.Release();
+        WaitForLoad(w);
+        EXPECT_EQ(d.Text(res::IDC_REMAINING), "00:07");
+        FinishBlocks(1);
+        EXPECT_EQ(d.Text(res::IDC_STATUS), "Krok 1 z 3");
+        EXPECT_EQ(d.Text(Ids(0).freqEdit), "200");
+        EXPECT_EQ(w.m_freq[1], 150.0);
+    });
+    EXPECT_TRUE(fakes.messageBox.calls.empty()) << ::testing::PrintToString(Texts());
+}
+
+struct Replaced {
+    const char* name;
+    const char* first;    // chosen in the window menu; still being read when t.sylseq comes
+    bool secondFromMenu;  // from the menu too, or else through LoadSequenceFile as at start
+    friend void PrintTo(const Replaced& c, std::ostream* os) { *os << c.name; }
+};
+
+class LoadWhileLoading : public SequenceTest, public ::testing::WithParamInterface<Replaced> {};
+
+// The latest choice wins; the one it replaced is never shown, not even as a
+// refusal.
+TEST_P(LoadWhileLoading, TheLaterFileReplacesTheOneStillBeingRead)
+{
+    const auto& c = GetParam();
+    std::ofstream("bad.sylseq") << "0:02 nothere.syl\n";
+    std::ofstream("t.sylseq") << "0:05 b.syl\n";
+    fakes.fileDialog.answers = {std::string(c.first), std::string("t.sylseq")};
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        const std::string title = d.Title();
+        HeldThread held(fakes.threads);
+        ASSERT_TRUE(d.ChooseWindowMenu(res::IDM_LOADSEQUENCE));
+        if (c.secondFromMenu)
+            ASSERT_TRUE(d.ChooseWindowMenu(res::IDM_LOADSEQUENCE));
+        else
+            ASSERT_TRUE(w.LoadSequenceFile("t.sylseq"));
+        held.Release();
+        WaitForLoad(w);
+        EXPECT_EQ(d.Title(), title + " – t.sylseq");
+        EXPECT_EQ(d.Text(Ids(0).freqEdit), "300");
+        d.Click(IDOK);
+        EXPECT_EQ(d.Text(res::IDC_STATUS), "Krok 1 z 1");
+        EXPECT_EQ(d.Text(res::IDC_REMAINING), "00:05");
+    });
+    EXPECT_TRUE(fakes.messageBox.calls.empty()) << ::testing::PrintToString(Texts());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadWhileLoading,
+                         ::testing::Values(Replaced{"good_then_menu", "s.sylseq", true},
+                                           Replaced{"refused_then_menu", "bad.sylseq", true},
+                                           Replaced{"refused_then_path", "bad.sylseq", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SequenceTest, WithoutAThreadTheMenuReadsTheFileAtOnce)
+{
+    fakes.threads.failStart = true;
+    fakes.fileDialog.answers = {std::string("s.sylseq"), std::string("nothere.sylseq")};
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        const std::string title = d.Title();
+        ASSERT_TRUE(d.ChooseWindowMenu(res::IDM_LOADSEQUENCE));
+        EXPECT_FALSE(w.IsLoadingSequence());
+        EXPECT_TRUE(w.HasSequence());
+        EXPECT_EQ(d.Title(), title + " – s.sylseq");
+        EXPECT_EQ(d.Text(Ids(0).freqEdit), "200");
+        ASSERT_TRUE(d.ChooseWindowMenu(res::IDM_LOADSEQUENCE));
+        EXPECT_EQ(d.Title(), title + " – s.sylseq");
+    });
+    EXPECT_EQ(Texts(), std::vector<std::string>{
+                           "nothere.sylseq: nie mogę otworzyć pliku sekwencji | Uwaga !!!"});
+}
 
 TEST_F(SequenceTest, PlaySendsTheSequencesBlocksAndTheCountdownEndsItThenPlayStartsItAgain)
 {

@@ -25,6 +25,7 @@ using test::Glide;
 using test::Held;
 using test::kSecond;
 using test::Programme;
+using test::Steps;
 
 constexpr double kPi = 3.141592653589793;
 
@@ -32,10 +33,10 @@ constexpr double kPi = 3.141592653589793;
 // frequency and its highest peak at either end, plus one for the truncation
 // of each sample. 1% more for the loop point, which may sit a little off the
 // zero of a table of the usual builder.
-double VoiceBound(const SequenceStep& step, int g, int ear)
+double VoiceBound(const Sequence& s, const SequenceStep& step, int g, int ear)
 {
     double bound = 0.0;
-    const ProgrammeRecord* ends[] = {&step.from, step.glide ? &step.to : &step.from};
+    const ProgrammeRecord* ends[] = {&s.From(step), &s.To(step)};
     double frequency = 0.0;
     double peak = 0.0;
     for (const ProgrammeRecord* p : ends) {
@@ -56,9 +57,9 @@ double ChannelBound(const Sequence& s, std::size_t step, bool settling, int ear)
 {
     double sum = 0.0;
     for (int g = 0; g < kGenerators; ++g) {
-        double bound = VoiceBound(s.steps[step], g, ear);
+        double bound = VoiceBound(s, s.steps[step], g, ear);
         if (settling && step > 0)
-            bound = std::max(bound, VoiceBound(s.steps[step - 1], g, ear));
+            bound = std::max(bound, VoiceBound(s, s.steps[step - 1], g, ear));
         sum += bound;
     }
     return sum / 8.0 + 1.0;
@@ -125,10 +126,10 @@ Sequence EveryKindOfChange()
                                          {5, 550.0, 12.5, 100},
                                          {6, 660.0, 0.5, 100},
                                          {7, 1234.5, 40.0, 100}});
-    return {{Held(2 * kSecond, a), Held(2 * kSecond, b), Glide(6 * kSecond, b, c),
-             Held(2 * kSecond, c), Glide(3 * kSecond, c, d), Held(2 * kSecond, a),
-             Glide(2 * kSecond, a, a), Held(2 * kSecond, e), Glide(3 * kSecond, e, a),
-             Glide(4 * kSecond, a, d)}};
+    return Steps({Held(2 * kSecond, a), Held(2 * kSecond, b), Glide(6 * kSecond, b, c),
+                  Held(2 * kSecond, c), Glide(3 * kSecond, c, d), Held(2 * kSecond, a),
+                  Glide(2 * kSecond, a, a), Held(2 * kSecond, e), Glide(3 * kSecond, e, a),
+                  Glide(4 * kSecond, a, d)});
 }
 
 TEST(SequenceClicks, NoBlockStepsFurtherThanItsSettingsAllow)
@@ -153,7 +154,7 @@ TEST(SequenceClicks, NoBlockStepsFurtherThanItsSettingsAllow)
 TEST(SequenceClicks, MeasureSeesAGeneratorResumedMidSine)
 {
     const ProgrammeRecord a = Programme({{0, 200.0, 10.0, 60}, {1, 440.0, 4.0, 40}});
-    const Sequence sequence{{Held(4 * kSecond, a)}};
+    const Sequence sequence = Steps({Held(4 * kSecond, a)});
     ToneEngine engine;
     ApplyProgramme(a, engine);
     engine.m_genOn[1] = 0;

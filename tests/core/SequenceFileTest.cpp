@@ -124,10 +124,10 @@ TEST_P(GoodSequence, GivesItsSteps)
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const SequenceStep& step = sequence.steps[i];
         EXPECT_EQ(step.frames, expected[i].seconds * 44100) << i;
-        EXPECT_EQ(step.from.freq[0], expected[i].from) << i;
+        EXPECT_EQ(sequence.From(step).freq[0], expected[i].from) << i;
         EXPECT_EQ(step.glide, expected[i].to != 0.0) << i;
         if (step.glide) {
-            EXPECT_EQ(step.to.freq[0], expected[i].to) << i;
+            EXPECT_EQ(sequence.To(step).freq[0], expected[i].to) << i;
         }
     }
 }
@@ -258,10 +258,37 @@ TEST_F(SequenceFolder, ReaderGetsEachNameBesideTheSequence)
                                                Utf8(m_folder / "sub" / "c.syl")};
     EXPECT_EQ(asked, expected);
     ASSERT_EQ(sequence.steps.size(), 2u);
-    EXPECT_EQ(sequence.steps[1].from.freq[0], 203.0);
-    EXPECT_EQ(sequence.steps[1].to.freq[0], 204.0);
+    EXPECT_EQ(sequence.From(sequence.steps[1]).freq[0], 203.0);
+    EXPECT_EQ(sequence.To(sequence.steps[1]).freq[0], 204.0);
     EXPECT_EQ(sequence.steps[0].line, 1);
     EXPECT_EQ(sequence.steps[1].line, 2);
+}
+
+// A name that many steps use is read at its first step only, and every step
+// that names it plays that one programme, on either side of a glide.
+TEST_F(SequenceFolder, ProgrammeNamedByManyStepsIsReadOnce)
+{
+    const std::string path = Sequence(
+        "1:00 a.syl\n1:00 a.syl -> b.syl\n1:00 b.syl -> a.syl\n1:00 \"a.syl\"\n1:00 b.syl\n");
+    std::vector<std::string> asked;
+    const ProgrammeReader reader = [&](const std::string& name, ProgrammeRecord& out) {
+        asked.push_back(name);
+        out = Marked(200.0 + static_cast<double>(asked.size()));
+        return FileStatus::Ok;
+    };
+    sylmor::Sequence sequence;
+    SequenceError error;
+    ASSERT_TRUE(LoadSequence(path, reader, sequence, error)) << error.Text();
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{Utf8(m_folder / "a.syl"), Utf8(m_folder / "b.syl")}));
+    // a.syl came back as 201 Hz, b.syl as 202 Hz.
+    const double from[] = {201, 201, 202, 201, 202};
+    const double to[] = {201, 202, 201, 201, 202};
+    ASSERT_EQ(sequence.steps.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(sequence.From(sequence.steps[i]).freq[0], from[i]) << i;
+        EXPECT_EQ(sequence.To(sequence.steps[i]).freq[0], to[i]) << i;
+    }
 }
 
 }  // namespace

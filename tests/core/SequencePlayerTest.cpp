@@ -18,6 +18,7 @@ using test::Held;
 using test::kSecond;
 using test::Programme;
 using test::SequencePlay;
+using test::Steps;
 
 constexpr std::int64_t kHalf = kBlockFrames;
 
@@ -69,7 +70,7 @@ TEST(SequencePlayer, HeldStepsTakeTheirProgrammesAsALoadDoes)
     b.volume[5] = 0;
     b.volume[1] = 250;
     b.rangeMax[0] = 6000;
-    SequencePlay play({{Held(2 * kSecond, a), Held(3 * kHalf, b), Held(kSecond, a)}});
+    SequencePlay play(Steps({Held(2 * kSecond, a), Held(3 * kHalf, b), Held(kSecond, a)}));
     play.Start();
     ExpectModelOf(play.engine, a);
 
@@ -105,7 +106,7 @@ TEST(SequencePlayer, MarksOnlyTheGeneratorsThatChange)
     const ProgrammeRecord a = Programme({{0, 200.0, 10.0, 60}, {2, 330.0, 5.0, 50}});
     ProgrammeRecord b = a;
     b.volume[2] = 70;
-    SequencePlay play({{Held(2 * kSecond, a), Held(2 * kSecond, b)}});
+    SequencePlay play(Steps({Held(2 * kSecond, a), Held(2 * kSecond, b)}));
     play.Start();
     for (int block = 0; block < 4; ++block) {
         play.Prepare();
@@ -125,7 +126,7 @@ TEST(SequencePlayer, GlideBlockBuildsTheMovingVoicesOnce)
     const ProgrammeRecord a = Programme({{0, 200.0, 10.0, 60}, {2, 330.0, 5.0, 50}});
     ProgrammeRecord c = a;
     c.freq[0] = 260.0;
-    SequencePlay play({{Held(kSecond, a), Glide(2 * kSecond, a, c)}});
+    SequencePlay play(Steps({Held(kSecond, a), Glide(2 * kSecond, a, c)}));
     play.Start();
     for (int block = 0; block < 3; ++block) {
         play.Prepare();
@@ -148,7 +149,7 @@ TEST(SequencePlayer, GlideMovesInAStraightLineBlockByBlock)
 {
     const ProgrammeRecord a = Programme({{0, 200.0, 10.0, 20}});
     const ProgrammeRecord b = Programme({{0, 300.0, 2.0, 80}});
-    SequencePlay play({{Glide(10 * kSecond, a, b), Held(kSecond, b)}});
+    SequencePlay play(Steps({Glide(10 * kSecond, a, b), Held(kSecond, b)}));
     play.Start();
     for (int k = 0; k < 20; ++k) {
         SCOPED_TRACE(k);
@@ -168,7 +169,7 @@ TEST(SequencePlayer, TenMinuteGlideMovesInTwelveHundredSteps)
 {
     const ProgrammeRecord a = Programme({{0, 110.0, 12.0, 100}});
     const ProgrammeRecord b = Programme({{0, 470.0, 0.5, 100}});
-    SequencePlay play({{Glide(600 * kSecond, a, b), Held(kSecond, b)}});
+    SequencePlay play(Steps({Glide(600 * kSecond, a, b), Held(kSecond, b)}));
     play.Start();
     std::set<double> carriers;
     double last = 0.0;
@@ -194,7 +195,7 @@ TEST(SequencePlayer, BlocksTakeTheStepAtTheirStartAndTheLastIsCut)
     const ProgrammeRecord b = Programme({{0, 250.0, 0.0, 50}});
     const ProgrammeRecord c = Programme({{0, 300.0, 0.0, 50}});
     // Steps over frames [0, 0), [0, 30000), [30000, 40000), [40000, 45000).
-    SequencePlay play({{Held(0, never), Held(30000, a), Held(10000, b), Held(5000, c)}});
+    SequencePlay play(Steps({Held(0, never), Held(30000, a), Held(10000, b), Held(5000, c)}));
     EXPECT_EQ(play.player.TotalFrames(), 45000);
     EXPECT_EQ(play.player.BlockCount(), 3);
     EXPECT_EQ(play.player.TotalSeconds(), 2);
@@ -239,7 +240,7 @@ TEST(SequenceStream, GivesEveryBlockThenNothing)
 {
     const ProgrammeRecord a = Programme({{0, 200.0, 10.0, 50}});
     ToneEngine engine;
-    SequenceStream stream(engine, {{Held(kSecond, a), Held(kSecond + 100, a)}});
+    SequenceStream stream(engine, Steps({Held(kSecond, a), Held(kSecond + 100, a)}));
     ASSERT_TRUE(stream.Start());
     std::vector<std::int32_t> frames;
     while (stream.Next())
@@ -252,7 +253,7 @@ TEST(SequencePlayer, GeneratorComesOnAtTheStartOfFreshTables)
 {
     const ProgrammeRecord a = Programme({{0, 200.0, 10.0, 60}});
     const ProgrammeRecord b = Programme({{0, 200.0, 10.0, 60}, {1, 440.0, 4.0, 40}});
-    SequencePlay play({{Held(kSecond + kHalf, a), Held(kSecond, b)}});
+    SequencePlay play(Steps({Held(kSecond + kHalf, a), Held(kSecond, b)}));
     play.Start();
     for (int block = 0; block < 3; ++block) {
         play.Prepare();
@@ -278,7 +279,7 @@ TEST(SequencePlayer, GeneratorGoesOffThroughASilentTable)
     const ProgrammeRecord a = Programme({{0, 200.0, 10.0, 60}, {1, 440.0, 4.0, 40}});
     ProgrammeRecord b = Programme({{0, 200.0, 10.0, 60}});
     b.volume[1] = 35;
-    SequencePlay play({{Held(kSecond, a), Held(3 * kSecond, b)}});
+    SequencePlay play(Steps({Held(kSecond, a), Held(3 * kSecond, b)}));
     play.Start();
     for (int block = 0; block < 2; ++block) {
         play.Prepare();
@@ -305,7 +306,7 @@ TEST(SequencePlayer, LeavingDuringAFadeKeepsTheSettingsOfThatMoment)
 {
     const ProgrammeRecord a = Programme({{0, 200.0, 10.0, 60}, {1, 440.0, 4.0, 40}});
     const ProgrammeRecord b = Programme({{0, 210.0, 10.0, 60}});
-    SequencePlay play({{Held(kSecond, a), Held(kSecond, b)}});
+    SequencePlay play(Steps({Held(kSecond, a), Held(kSecond, b)}));
     play.Start();
     for (int block = 0; block < 3; ++block) {
         play.Prepare();
@@ -325,7 +326,7 @@ TEST(SequencePlayer, GlideBringsInAGeneratorOfTheSecondProgramme)
 {
     const ProgrammeRecord a = Programme({{0, 200.0, 10.0, 60}});
     const ProgrammeRecord b = Programme({{0, 200.0, 10.0, 60}, {3, 412.0, 3.5, 80}});
-    SequencePlay play({{Glide(50 * kHalf, a, b), Held(kSecond, b)}});
+    SequencePlay play(Steps({Glide(50 * kHalf, a, b), Held(kSecond, b)}));
     play.Start();
     for (int k = 0; k < 50; ++k) {
         SCOPED_TRACE(k);
@@ -348,7 +349,7 @@ TEST(SequencePlayer, FlippedSideGlidesTheEarsAcross)
 {
     const ProgrammeRecord a = Programme({{0, 200.0, 10.0, 60, 1}});
     const ProgrammeRecord b = Programme({{0, 200.0, 6.0, 60, -1}});
-    SequencePlay play({{Glide(8 * kHalf, a, b), Held(kSecond, b)}});
+    SequencePlay play(Steps({Glide(8 * kHalf, a, b), Held(kSecond, b)}));
     play.Start();
     for (int k = 0; k <= 8; ++k) {
         SCOPED_TRACE(k);
@@ -373,7 +374,7 @@ TEST(SequencePlayer, GlideLimitsSpanBothProgrammes)
     b.rangeMin[0] = 5000;
     b.rangeMax[0] = 8000;
     b.rangeMin[1] = 300;
-    SequencePlay play({{Held(kSecond, a), Glide(kSecond, a, b), Held(kSecond, b)}});
+    SequencePlay play(Steps({Held(kSecond, a), Glide(kSecond, a, b), Held(kSecond, b)}));
     play.Start();
     const std::uint32_t expectedMin[] = {1000, 1000, 1000, 1000, 5000, 5000};
     const std::uint32_t expectedMax[] = {2000, 2000, 8000, 8000, 8000, 8000};

@@ -47,23 +47,34 @@ inline ProgrammeRecord Programme(std::initializer_list<Gen> on)
     return r;
 }
 
-inline SequenceStep Held(std::int64_t frames, const ProgrammeRecord& p)
+// A step with its programmes, before they go into a sequence's table.
+struct MadeStep {
+    std::int64_t frames = 0;
+    ProgrammeRecord from;
+    ProgrammeRecord to;
+    bool glide = false;
+};
+
+inline MadeStep Held(std::int64_t frames, const ProgrammeRecord& p)
 {
-    SequenceStep step;
-    step.frames = frames;
-    step.from = p;
-    return step;
+    return {frames, p, p, false};
 }
 
-inline SequenceStep Glide(std::int64_t frames, const ProgrammeRecord& from,
-                          const ProgrammeRecord& to)
+inline MadeStep Glide(std::int64_t frames, const ProgrammeRecord& from, const ProgrammeRecord& to)
 {
-    SequenceStep step;
-    step.frames = frames;
-    step.from = from;
-    step.to = to;
-    step.glide = true;
-    return step;
+    return {frames, from, to, true};
+}
+
+inline Sequence Steps(std::initializer_list<MadeStep> steps)
+{
+    Sequence sequence;
+    for (const MadeStep& step : steps) {
+        if (step.glide)
+            sequence.AddGlide(step.frames, step.from, step.to);
+        else
+            sequence.AddHeld(step.frames, step.from);
+    }
+    return sequence;
 }
 
 constexpr std::int64_t kSecond = kSampleRate;

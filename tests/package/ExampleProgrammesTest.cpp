@@ -142,13 +142,13 @@ TEST_P(ExampleSequence, ReadsAndDoesWhatItsNameSays)
     std::vector<double> beats;
     std::int64_t held = 0;
     for (const SequenceStep& step : sequence.steps) {
-        for (const ProgrammeRecord* p : {&step.from, &step.to}) {
-            if (p == &step.to && !step.glide)
+        for (const ProgrammeRecord* p : {&sequence.From(step), &sequence.To(step)}) {
+            if (p == &sequence.To(step) && !step.glide)
                 break;
             EXPECT_NE(p->genOn[0], 0);
             beats.push_back(p->diff[0]);
         }
-        if (!step.glide && promise.mostly && BandOf(step.from.diff[0]) == promise.mostly)
+        if (!step.glide && promise.mostly && BandOf(sequence.From(step).diff[0]) == promise.mostly)
             held += step.frames;
     }
     ASSERT_FALSE(beats.empty());
