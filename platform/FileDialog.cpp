@@ -21,6 +21,13 @@ BOOL GetSaveFileName(OPENFILENAME& ofn)
     return service && service->GetSaveFileName(ofn) ? TRUE : FALSE;
 }
 
+std::vector<FileFilter> FiltersOf(const OPENFILENAME& ofn)
+{
+    std::vector<FileFilter> filters{{ofn.filterDescription, ofn.filterPattern, ofn.defExt}};
+    filters.insert(filters.end(), ofn.moreFilters.begin(), ofn.moreFilters.end());
+    return filters;
+}
+
 DWORD CommDlgExtendedError()
 {
     IFileDialogService* service = Service();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/Types.h"
 
@@ -29,6 +30,15 @@ constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 
 constexpr int MAX_PATH = 260;
 
+// An entry of a dialog's list of file types beyond the first: what it says,
+// its patterns ("*.aif;*.aiff"), and the extension a name typed without one
+// gets while the entry is chosen (empty: the dialog's defExt).
+struct FileFilter {
+    std::string description;
+    std::string pattern;
+    std::string extension;
+};
+
 struct OPENFILENAME {
     CWnd* hwndOwner = nullptr;
     std::string filterDescription;  // UTF-8, e.g. "Pliki Sylmor (*.syl)"
@@ -41,7 +51,16 @@ struct OPENFILENAME {
     std::string title;   // UTF-8
     DWORD Flags = 0;     // in: the flags above; out: OFN_EXTENSIONDIFFERENT added when it applies
     std::string defExt;  // without the dot, e.g. "syl"; added to a name typed without one
+    // Entries after the first; nFilterIndex (1-based) chooses one on the way
+    // in and tells the user's choice on the way out.
+    std::vector<FileFilter> moreFilters;
+    // UTF-8; where the dialog opens when `file` names no folder of its own.
+    std::string initialDir;
 };
+
+// Every entry of the list, the first (filterDescription, filterPattern,
+// defExt) included, in order.
+std::vector<FileFilter> FiltersOf(const OPENFILENAME& ofn);
 
 // Through the current services. FALSE when the user cancelled or the dialog
 // failed; CommDlgExtendedError then tells which (0 for a cancel).

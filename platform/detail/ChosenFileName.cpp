@@ -22,10 +22,16 @@ bool TakeChosenName(OPENFILENAME& ofn, std::string path, DWORD& error)
     const auto slash = path.find_last_of("/\\");
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const auto dot = name.find_last_of('.');
-    if (!ofn.defExt.empty()) {
+    // The chosen entry of the type list names the extension, if it has one.
+    std::string extension = ofn.defExt;
+    const std::vector<FileFilter> filters = FiltersOf(ofn);
+    if (ofn.nFilterIndex >= 1 && ofn.nFilterIndex <= filters.size() &&
+        !filters[ofn.nFilterIndex - 1].extension.empty())
+        extension = filters[ofn.nFilterIndex - 1].extension;
+    if (!extension.empty()) {
         if (dot == std::string::npos)
-            path += "." + ofn.defExt;
-        else if (!SameIgnoringCase(name.substr(dot + 1), ofn.defExt))
+            path += "." + extension;
+        else if (!SameIgnoringCase(name.substr(dot + 1), extension))
             ofn.Flags |= OFN_EXTENSIONDIFFERENT;
     }
     if (!ofn.file || path.size() + 1 > ofn.nMaxFile) {

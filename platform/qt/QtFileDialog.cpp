@@ -20,10 +20,10 @@ namespace {
 
 // Qt takes the patterns from the brackets of the description, apart by
 // spaces, where the system's dialogs have them apart by semicolons.
-QString Filter(const OPENFILENAME& ofn)
+QString Filter(const FileFilter& filter)
 {
-    QString description = ToQString(ofn.filterDescription);
-    QString pattern = ToQString(ofn.filterPattern);
+    QString description = ToQString(filter.description);
+    QString pattern = ToQString(filter.pattern);
     if (pattern.isEmpty())
         return description;
     if (const qsizetype bracket = description.indexOf('('); bracket >= 0)
@@ -75,24 +75,47 @@ bool FileDialogService::Run(OPENFILENAME& ofn, bool save)
         m_error = CDERR_INITIALIZATION;
         return false;
     }
-    QFileDialog dialog(OwnerWindow(ofn.hwndOwner), ToQString(ofn.title), QString(), Filter(ofn));
+    const std::vector<FileFilter> filters = FiltersOf(ofn);
+    QStringList names;
+    for (const FileFilter& filter : filters)
+        names.push_back(Filter(filter));
+    QFileDialog dialog(OwnerWindow(ofn.hwndOwner), ToQString(ofn.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setNameFilters(names);
+    // The chosen entry's extension is the one a typed name gets.
+    const auto suffixFor = [&](qsizetype index) {
+        const std::string& own = filters[static_cast<std::size_t>(index)].extension;
+        return ToQString(own.empty() ? ofn.defExt : own);
+    };
+    const qsizetype offeredEntry = ofn.nFilterIndex >= 1 && ofn.nFilterIndex <= filters.size()
+                                       ? static_cast<qsizetype>(ofn.nFilterIndex) - 1
+                                       : 0;
+    dialog.selectNameFilter(names[offeredEntry]);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& name) {
+        if (const qsizetype index = names.indexOf(name); index >= 0)
+            dialog.setDefaultSuffix(suffixFor(index));
+    });
     static QuickIconProvider icons;
     dialog.setIconProvider(&icons);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(!save && (ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
                                                                 : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(ofn.Flags & OFN_OVERWRITEPROMPT));
-    dialog.setDefaultSuffix(ToQString(ofn.defExt));
-    if (!ofn.file->empty())
-        dialog.selectFile(ToQString(*ofn.file));
+    dialog.setDefaultSuffix(suffixFor(offeredEntry));
+    const QString offered = ToQString(*ofn.file);
+    if (!ofn.initialDir.empty() && !offered.contains('/'))
+        dialog.setDirectory(ToQString(ofn.initialDir));
+    if (!offered.isEmpty())
+        dialog.selectFile(offered);
     ofn.Flags &= ~OFN_EXTENSIONDIFFERENT;
     if (dialog.exec() != QDialog::Accepted)
         return false;  // a cancel: error 0
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty())
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
         return false;
-    return detail::TakeChosenName(ofn, ToStdString(chosen.front()), m_error);
+    const qsizetype chosen = names.indexOf(dialog.selectedNameFilter());
+    ofn.nFilterIndex = static_cast<DWORD>(chosen >= 0 ? chosen + 1 : offeredEntry + 1);
+    return detail::TakeChosenName(ofn, ToStdString(files.front()), m_error);
 }
 
 }  // namespace sylmor::platform::qt

@@ -8,7 +8,12 @@ namespace sylmor::platform::testing {
 bool FakeFileDialog::Answer(OPENFILENAME& ofn, bool save)
 {
     calls.push_back({save, ofn.hwndOwner, ofn.title, ofn.filterDescription, ofn.filterPattern,
-                     ofn.file ? *ofn.file : std::string(), ofn.Flags, ofn.defExt});
+                     ofn.file ? *ofn.file : std::string(), ofn.Flags, ofn.defExt, FiltersOf(ofn),
+                     ofn.nFilterIndex, ofn.initialDir});
+    if (!filterChoices.empty()) {
+        ofn.nFilterIndex = filterChoices.front();
+        filterChoices.pop_front();
+    }
     ofn.Flags &= ~OFN_EXTENSIONDIFFERENT;
     std::optional<std::string> answer;
     if (!answers.empty()) {

@@ -22,6 +22,9 @@ public:
         std::string offeredName;
         DWORD flags;
         std::string defExt;
+        std::vector<FileFilter> filters;  // every entry, the first included
+        DWORD filterIndex;
+        std::string initialDir;
     };
     bool GetOpenFileName(OPENFILENAME& ofn) override { return Answer(ofn, false); }
     bool GetSaveFileName(OPENFILENAME& ofn) override { return Answer(ofn, true); }
@@ -29,6 +32,9 @@ public:
 
     // Empty optional: the user cancels. No answers left: cancel as well.
     std::deque<std::optional<std::string>> answers;
+    // The entry of the type list (1-based) the user picks with each answer;
+    // none left: the one the dialog offered.
+    std::deque<DWORD> filterChoices;
     // The error a failing dialog reports instead of a cancel (0).
     DWORD failWith = CDERR_GENERALCODES;
     std::vector<Call> calls;

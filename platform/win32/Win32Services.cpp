@@ -74,11 +74,15 @@ bool FileDialogService::Run(OPENFILENAME& ofn, bool save)
         m_error = CDERR_INITIALIZATION;
         return false;
     }
-    std::wstring filter = Widen(ofn.filterDescription);
+    std::wstring filter;
+    for (const FileFilter& entry : FiltersOf(ofn)) {
+        filter += Widen(entry.description);
+        filter.push_back(L'\0');
+        filter += Widen(entry.pattern);
+        filter.push_back(L'\0');
+    }
     filter.push_back(L'\0');
-    filter += Widen(ofn.filterPattern);
-    filter.push_back(L'\0');
-    filter.push_back(L'\0');
+    const std::wstring initialDir = Widen(ofn.initialDir);
     const std::wstring title = Widen(ofn.title);
     const std::wstring defExt = Widen(ofn.defExt);
     // Room for any name the system takes; the caller's own limit is applied
@@ -97,13 +101,16 @@ bool FileDialogService::Run(OPENFILENAME& ofn, bool save)
     o.nMaxFile = static_cast<::DWORD>(name.size());
     o.lpstrTitle = title.empty() ? nullptr : title.c_str();
     o.lpstrDefExt = defExt.empty() ? nullptr : defExt.c_str();
+    o.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
     ofn.Flags &= ~OFN_EXTENSIONDIFFERENT;
-    o.Flags = static_cast<::DWORD>(ofn.Flags) | OFN_EXPLORER;
+    // The program opens nothing read-only, so the dialog offers no such box.
+    o.Flags = static_cast<::DWORD>(ofn.Flags) | OFN_EXPLORER | OFN_HIDEREADONLY;
     const BOOL chosen = save ? ::GetSaveFileNameW(&o) : ::GetOpenFileNameW(&o);
     if (!chosen) {
         m_error = ::CommDlgExtendedError();  // 0 for a cancel
         return false;
     }
+    ofn.nFilterIndex = o.nFilterIndex;
     return detail::TakeChosenName(ofn, Narrow(name.data()), m_error);
 }
 

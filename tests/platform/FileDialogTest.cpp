@@ -55,6 +55,45 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"TooLong", "/tmp/a.syl", "syl", 10, false, "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// With several entries in the type list, the chosen one's extension is the
+// one a bare name gets and the one a typed extension is held against.
+struct EntryCase {
+    const char* name;
+    DWORD chosenEntry;
+    const char* chosen;
+    const char* result;
+    bool extensionDifferent;
+};
+
+class ChosenEntry : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(ChosenEntry, GivesItsExtension)
+{
+    const EntryCase& c = GetParam();
+    std::string file;
+    OPENFILENAME ofn;
+    ofn.file = &file;
+    ofn.filterDescription = "WAV (*.wav)";
+    ofn.filterPattern = "*.wav";
+    ofn.defExt = "wav";
+    ofn.moreFilters = {{"FLAC (*.flac)", "*.flac", "flac"},
+                       {"Wszystkie obsługiwane (*.wav;*.flac)", "*.wav;*.flac", ""}};
+    ofn.nFilterIndex = c.chosenEntry;
+    DWORD error = 0;
+    ASSERT_TRUE(detail::TakeChosenName(ofn, c.chosen, error));
+    EXPECT_EQ(file, c.result);
+    EXPECT_EQ((ofn.Flags & OFN_EXTENSIONDIFFERENT) != 0, c.extensionDifferent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ChosenEntry,
+    ::testing::Values(EntryCase{"First", 1, "/tmp/a", "/tmp/a.wav", false},
+                      EntryCase{"Second", 2, "/tmp/a", "/tmp/a.flac", false},
+                      EntryCase{"SecondTypedFirsts", 2, "/tmp/a.wav", "/tmp/a.wav", true},
+                      EntryCase{"WithoutItsOwnTheDefault", 3, "/tmp/a", "/tmp/a.wav", false},
+                      EntryCase{"OutOfRangeTheDefault", 9, "/tmp/a", "/tmp/a.wav", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FakeFileDialog, AnswersInTurnAndRecordsWhatWasAsked)
 {
     FakeServices fakes;
@@ -149,6 +188,37 @@ TEST(RealFileDialog, OneFilterEntryWithSeveralPatterns)
 #else
     EXPECT_EQ(shown, std::vector<std::string>{"Pliki dźwiękowe (*.wav *.flac)"});
 #endif
+}
+
+// Every entry of the type list is shown, in order; a name typed without a
+// folder lands in the folder the dialog was asked to open in.
+TEST(RealFileDialog, ShowsEveryEntryAndOpensInTheGivenFolder)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "sylmor-file-dialog-folder";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path before = std::filesystem::current_path();
+    RecordingDialog window{SmallTemplate()};
+    std::vector<std::string> shown;
+    RunModalWith(window, [&](DialogDriver&) {
+        std::string file;
+        OPENFILENAME ofn;
+        ofn.hwndOwner = &window;
+        ofn.file = &file;
+        ofn.filterDescription = "WAV (*.wav)";
+        ofn.filterPattern = "*.wav";
+        ofn.defExt = "wav";
+        ofn.moreFilters = {{"FLAC (*.flac)", "*.flac", "flac"}};
+        ofn.initialDir = folder.string();
+        OnNextFileDialog("nagranie",
+                         [&](const std::vector<std::string>& filters) { shown = filters; });
+        EXPECT_TRUE(GetSaveFileName(ofn));
+        EXPECT_EQ(std::filesystem::path(file), folder / "nagranie.wav");
+        EXPECT_EQ(ofn.nFilterIndex, 1u);
+    });
+    EXPECT_EQ(shown, (std::vector<std::string>{"WAV (*.wav)", "FLAC (*.flac)"}));
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
