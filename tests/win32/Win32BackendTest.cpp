@@ -20,6 +20,7 @@
 #include "platform/WorkerThread.h"
 #include "res/Resources.h"
 // After every framework header: windows.h's macros would rename them.
+#include "platform/detail/IconImages.h"
 #include "platform/win32/Win32Api.h"
 #include "platform/win32/Win32Support.h"
 
@@ -579,7 +580,7 @@ TEST_F(Win32Backend, IconsComeFromTheResourceImages)
     };
     EXPECT_EQ(RunModal(dialog), IDOK);
 
-    const IconImage* image = PickImage(icon, 32);
+    const IconImage* image = detail::PickImage(icon, 32);
     ASSERT_NE(image, nullptr);
     ::HICON native = CreateNativeIcon(*image);
     ASSERT_NE(native, nullptr);
