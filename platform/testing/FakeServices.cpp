@@ -75,6 +75,8 @@ int FakeTimers::FireTimes(CWnd* target, UINT id, int n)
     return fired;
 }
 
+FakeThreads::~FakeThreads() { CWorkerThread::JoinAbandoned(); }
+
 bool FakeThreads::StartThread(std::thread& thread, std::function<void()> body)
 {
     if (failStart)
@@ -85,6 +87,7 @@ bool FakeThreads::StartThread(std::thread& thread, std::function<void()> body)
 
 void FakeThreads::PostToUiThread(std::function<void()> task)
 {
+    ++posted;
     // The real way back: the tasks have to run in the modal loops under test.
     detail::BackendServices().threads->PostToUiThread(std::move(task));
 }

@@ -3,6 +3,7 @@
 // all of them in place for its lifetime.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -74,11 +75,14 @@ public:
 // fail as an exhausted system would.
 class FakeThreads : public IThreadService {
 public:
+    // Joins the abandoned works first: their threads may still post here.
+    ~FakeThreads() override;
     bool StartThread(std::thread& thread, std::function<void()> body) override;
     void PostToUiThread(std::function<void()> task) override;
 
     bool failStart = false;
     int started = 0;
+    std::atomic<int> posted{0};  // tasks on their way to the user-interface thread, from any thread
 };
 
 class FakeServices {
