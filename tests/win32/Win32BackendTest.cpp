@@ -670,7 +670,8 @@ void CALLBACK ClickAnuluj(::HWND, ::UINT, ::UINT_PTR, ::DWORD)
 }
 
 // The progress dialog on system windows: it follows the work to its end, and
-// its "Anuluj" stops a work that would not end by itself.
+// its "Anuluj" closes it at once, while a work that pays no heed still runs;
+// the work is told to stop and its thread is joined when it has ended.
 TEST_F(Win32Backend, ProgressDialogRunsAndStopsItsWork)
 {
     std::atomic<int> steps{0};
@@ -683,16 +684,26 @@ TEST_F(Win32Backend, ProgressDialogRunsAndStopsItsWork)
     EXPECT_EQ(finished.DoModal(), IDOK);
     EXPECT_EQ(steps, 10);
 
-    std::atomic<bool> stopped{false};
+    std::atomic<bool> open{false};
+    std::atomic<bool> returned{false};
+    std::atomic<bool> letGo{false};
     CProgressDialog endless("Próba postępu", "Praca", [&](CProgressDialog::Work& work) {
         while (!work.Cancelled())
             ::Sleep(1);
-        stopped = true;
+        for (int waited = 0; !open && waited < 5000; ++waited)
+            ::Sleep(1);
+        letGo = open.load();
+        returned = true;
     });
     const ::UINT_PTR timer = ::SetTimer(nullptr, 0, 30, &ClickAnuluj);
     EXPECT_EQ(endless.DoModal(), IDCANCEL);
     ::KillTimer(nullptr, timer);
-    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(returned) << "the dialog waited for the work";
+    open = true;
+    EXPECT_TRUE(PumpUntil([] { return CWorkerThread::AbandonedCount() == 0; }))
+        << "the work's thread was not joined";
+    EXPECT_TRUE(returned);
+    EXPECT_TRUE(letGo) << "the work gave up waiting for the test";
 }
 
 }  // namespace
