@@ -54,6 +54,15 @@ TEST(WorkerThread, PostsArriveOnTheUiThreadInOrderThenDone)
     EXPECT_EQ(dialog.events, expected);
 }
 
+// On the work's thread: posts step 1, then waits to be told to stop.
+void PostThenAwaitCancel(CWorkerThread::Context& context, std::atomic<bool>& sawCancel)
+{
+    context.Post(kStep, 1);
+    while (!context.Cancelled())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    sawCancel = true;
+}
+
 TEST(WorkerThread, CancelReachesTheWorkAndAGoneWorkerDeliversNothing)
 {
     RecordingDialog dialog{SmallTemplate()};
@@ -62,10 +71,7 @@ TEST(WorkerThread, CancelReachesTheWorkAndAGoneWorkerDeliversNothing)
         {
             CWorkerThread worker;
             ASSERT_TRUE(worker.Start(&dialog, kDone, [&](CWorkerThread::Context& context) {
-                context.Post(kStep, 1);
-                while (!context.Cancelled())
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                sawCancel = true;
+                PostThenAwaitCancel(context, sawCancel);
                 context.Post(kStep, 2);
             }));
             // Going out of scope cancels and waits, before any post has arrived.
@@ -88,10 +94,7 @@ TEST(WorkerThread, AnAbandonedWorkEndsOnItsOwnAndDeliversNothing)
     RunModalWith(dialog, [&](DialogDriver&) {
         CWorkerThread worker;
         ASSERT_TRUE(worker.Start(&dialog, kDone, [&](CWorkerThread::Context& context) {
-            context.Post(kStep, 1);
-            while (!context.Cancelled())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            sawCancel = true;
+            PostThenAwaitCancel(context, sawCancel);
             while (!open)  // the test opens it once Abandon has returned
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             context.Post(kStep, 2);
