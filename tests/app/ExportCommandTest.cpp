@@ -169,6 +169,8 @@ TEST_F(ExportCommandTest, WritesWhatTheRendererWritesFromTheSameSettings)
     EXPECT_EQ(Texts(), std::vector<std::string>{
                            "Dźwięk zapisany w pliku\nout/export.flac | Eksport dźwięku"});
     EXPECT_EQ(fakes.messageBox.calls[0].flags, MB_OK | MB_ICONINFORMATION);
+    // Two minutes of sound, and one message for the window: that it is done.
+    EXPECT_EQ(fakes.threads.posted, 1) << "the work told the window of its steps one by one";
 
     const std::string command = std::string("'") + SYLMOR_RENDER_EXE + "' saved.syl out/cli.flac";
     ASSERT_EQ(std::system(command.c_str()), 0);
