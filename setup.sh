@@ -103,6 +103,14 @@ cmake --build build-sanitize -j "$jobs"
 echo "== tests with sanitizers"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
+# The file layer with the thread sanitizer: a save in the window and an
+# export on its worker write their files at the same time.
+echo "== file layer with the thread sanitizer (build-tsan/)"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DSYLMOR_TSAN=ON -DSYLMOR_BUILD_GUI=OFF \
+    -DSYLMOR_BUILD_TOOLS=OFF -DSYLMOR_BUILD_BENCH=OFF >/dev/null
+cmake --build build-tsan -j "$jobs" --target files_tests
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/files/files_tests --gtest_brief=1
+
 # Timing depends on the machine and its load, so a missed target is reported
 # here and not counted as a failed test.
 echo "== benchmarks"

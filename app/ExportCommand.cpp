@@ -7,6 +7,7 @@
 // the file holds what sylmor-render writes from the same programme or
 // sequence.
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,8 +89,10 @@ void CToneDlg::OnExportSound()
     const std::int64_t frames =
         sequence ? sequence->TotalFrames() : std::int64_t{m_duration} * 60 * kSampleRate;
     const std::string path = m_exportName;
-    render::RenderOutcome outcome;
-    auto work = [&outcome, record, sequence, frames, path,
+    // The work's own: after "Anuluj" it goes on until it has removed its
+    // temporary, and may outlive this call.
+    auto outcome = std::make_shared<render::RenderOutcome>();
+    auto work = [outcome, record, sequence = std::move(sequence), frames, path,
                  encoding](CProgressDialog::Work& progress) {
         // As sylmor-render reads a programme file into a fresh engine.
         ToneEngine engine;
@@ -99,24 +102,30 @@ void CToneDlg::OnExportSound()
             ApplyProgramme(record, engine);
         render::SoundFileSink sink;
         if (auto error = sink.Open(path, frames, encoding); !error.empty()) {
-            outcome = {render::RenderOutcome::Failed, error};
+            *outcome = {render::RenderOutcome::Failed, error};
             return;
         }
         const auto proceed = [&](std::int64_t done) {
             progress.Progress(done, frames);
             return !progress.Cancelled();
         };
-        outcome = sequence ? render::RenderSequence(engine, *sequence, frames, sink, proceed)
-                           : render::RenderProgramme(engine, frames, sink, proceed);
+        *outcome = sequence ? render::RenderSequence(engine, *sequence, frames, sink, proceed)
+                            : render::RenderProgramme(engine, frames, sink, proceed);
     };
     const std::string name = path.substr(path.find_last_of("/\\") + 1);
-    CProgressDialog progress("Eksport dźwięku", "Zapisuję " + name, work, this);
-    if (progress.DoModal() == -1) {
+    CProgressDialog progress("Eksport dźwięku", "Zapisuję " + name, std::move(work), this);
+    const int ended = progress.DoModal();
+    if (ended == -1) {
         MessageBox("Nie mogę rozpocząć eksportu !!!", "Błąd !!!", MB_OK | MB_ICONERROR);
         return;
     }
-    // The work's own end counts: it may have finished just as "Anuluj" came.
-    switch (outcome.end) {
+    // "Anuluj": the window says nothing, now or later. The work, told to
+    // stop, removes its temporary on its own thread and leaves a file of that
+    // name from before as it was. One that had returned by itself as the
+    // button came ends the dialog with IDOK, and its end is told below.
+    if (ended != IDOK)
+        return;
+    switch (outcome->end) {
     case render::RenderOutcome::Done:
         MessageBox("Dźwięk zapisany w pliku\n" + path, "Eksport dźwięku",
                    MB_OK | MB_ICONINFORMATION);
@@ -124,7 +133,7 @@ void CToneDlg::OnExportSound()
     case render::RenderOutcome::Stopped:
         break;  // asked for; nothing is left of the file
     case render::RenderOutcome::Failed:
-        MessageBox("Nie udało się wyeksportować dźwięku !!!\n\n" + outcome.error, "Uwaga !!!",
+        MessageBox("Nie udało się wyeksportować dźwięku !!!\n\n" + outcome->error, "Uwaga !!!",
                    MB_OK | MB_ICONERROR);
         break;
     }

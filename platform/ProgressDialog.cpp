@@ -7,7 +7,6 @@ namespace sylmor::platform {
 
 namespace {
 
-constexpr UINT kProgressMessage = WM_APP + 0x50;
 constexpr UINT kDoneMessage = WM_APP + 0x51;
 constexpr int kSteps = 1000;
 
@@ -29,35 +28,36 @@ DialogTemplate ProgressTemplate(const std::string& caption)
     return t;
 }
 
-// Posts only when the bar would move, so a fast work does not flood the
-// user-interface thread.
+// Keeps the newest step for the bar to take up; nothing is posted.
 class Reporter : public CProgressDialog::Work {
 public:
-    explicit Reporter(CWorkerThread::Context& context) : m_context(context) {}
+    Reporter(CWorkerThread::Context& context, std::atomic<std::int32_t>& step)
+        : m_context(context), m_step(step)
+    {}
     bool Cancelled() const override { return m_context.Cancelled(); }
     void Progress(std::int64_t done, std::int64_t total) override
     {
         const std::int64_t step =
             total > 0 ? std::clamp<std::int64_t>(done * kSteps / total, 0, kSteps) : kSteps;
-        if (step == m_step)
-            return;
-        m_step = step;
-        m_context.Post(kProgressMessage, static_cast<WPARAM>(step));
+        m_step.store(static_cast<std::int32_t>(step), std::memory_order_relaxed);
     }
 
 private:
     CWorkerThread::Context& m_context;
-    std::int64_t m_step = -1;
+    std::atomic<std::int32_t>& m_step;
 };
 
 }  // namespace
 
 CProgressDialog::CProgressDialog(const std::string& caption, const std::string& text,
                                  std::function<void(Work&)> work, CWnd* parent)
-    : CDialog(ProgressTemplate(caption), parent), m_text(text), m_work(std::move(work))
+    : CDialog(ProgressTemplate(caption), parent),
+      m_text(text),
+      m_work(std::make_shared<const std::function<void(Work&)>>(std::move(work)))
 {}
 
-CProgressDialog::~CProgressDialog() = default;
+// A work still running is not waited for, however the dialog ended.
+CProgressDialog::~CProgressDialog() { m_worker.Abandon(); }
 
 BOOL CProgressDialog::OnInitDialog()
 {
@@ -66,13 +66,19 @@ BOOL CProgressDialog::OnInitDialog()
     BindControl(IDC_PROGRESS_BAR, m_bar);
     m_bar.SetRange32(0, kSteps);
     m_bar.SetPos(0);
-    m_cancelled = false;
-    const bool started = m_worker.Start(this, kDoneMessage, [this](CWorkerThread::Context& c) {
-        Reporter reporter(c);
-        m_work(reporter);
-    });
-    if (!started)
+    // A fresh step for every run: an abandoned work may still write the last.
+    m_step = std::make_shared<std::atomic<std::int32_t>>(0);
+    const bool started = m_worker.Start(this, kDoneMessage,
+                                        [work = m_work, step = m_step](CWorkerThread::Context& c) {
+                                            Reporter reporter(c, *step);
+                                            (*work)(reporter);
+                                        });
+    if (!started) {
         EndDialog(-1);
+        return TRUE;
+    }
+    // Without a timer the bar moves only at the end.
+    SetTimer(IDT_PROGRESS, kProgressPeriodMs);
     return TRUE;
 }
 
@@ -83,20 +89,40 @@ void CProgressDialog::OnCancel()
 {
     if (!m_worker.IsRunning())
         return;
-    // The work looks at the flag between steps, so the wait is short; once it
-    // is over, nothing of the work is left running.
-    m_cancelled = true;
-    m_worker.Cancel();
-    m_worker.Wait();
+    // It has returned by itself and its last word is on the way: that end
+    // counts, as if the word had come first.
+    if (m_worker.HasReturned()) {
+        ShowProgress();
+        EndDialog(IDOK);
+        return;
+    }
+    // The work looks at the flag between steps, but a step may be long (an
+    // encoder's last block); the window does not wait for it.
+    m_worker.Abandon();
     EndDialog(IDCANCEL);
+}
+
+void CProgressDialog::OnTimer(UINT id)
+{
+    if (id == IDT_PROGRESS)
+        ShowProgress();
+    else
+        CDialog::OnTimer(id);
+}
+
+void CProgressDialog::ShowProgress()
+{
+    const std::int32_t step = m_step->load(std::memory_order_relaxed);
+    if (step != m_bar.GetPos())
+        m_bar.SetPos(step);
 }
 
 LRESULT CProgressDialog::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == kProgressMessage)
-        m_bar.SetPos(static_cast<std::int32_t>(wParam));
-    else if (msg == kDoneMessage && !m_cancelled)
+    if (msg == kDoneMessage) {
+        ShowProgress();
         EndDialog(IDOK);
+    }
     return CDialog::DefWindowProc(msg, wParam, lParam);
 }
 

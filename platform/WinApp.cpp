@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "platform/WorkerThread.h"
 #include "platform/detail/Backend.h"
 
 namespace sylmor::platform {
@@ -18,7 +19,12 @@ bool RunInitInstance(void* context, std::vector<std::string> args)
 {
     CWinApp* app = static_cast<RunContext*>(context)->app;
     app->m_args = std::move(args);
-    return app->InitInstance() != FALSE;
+    const bool loop = app->InitInstance() != FALSE;
+    // A work cancelled as the window closed ends here, while the backend it
+    // posts through is still there; the window is gone, so nothing waits.
+    if (!loop)
+        CWorkerThread::JoinAbandoned();
+    return loop;
 }
 }  // namespace
 
@@ -59,6 +65,7 @@ int RunApplication(CWinApp& app, int argc, char** argv)
         app.m_pszAppName = ExecutableName(argc > 0 ? argv[0] : nullptr);
     RunContext context{&app};
     int code = detail::RunBackendApplication(argc, argv, &RunInitInstance, &context);
+    CWorkerThread::JoinAbandoned();
     int exitCode = app.ExitInstance();
     return code != 0 ? code : exitCode;
 }

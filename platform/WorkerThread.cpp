@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/WorkerThread.h"
 
+#include <algorithm>
+#include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "platform/Services.h"
 #include "platform/Wnd.h"
@@ -9,13 +12,83 @@
 namespace sylmor::platform {
 
 // Shared by the worker, its thread and the tasks on their way to the window.
-// `notify` and `running` are touched on the user-interface thread only.
+// `notify`, `running` and `abandoned` are touched on the user-interface
+// thread only.
 struct CWorkerThread::Context::State {
     IThreadService* service = nullptr;
     CWnd* notify = nullptr;
     bool running = false;
+    bool abandoned = false;
     std::atomic<bool> cancelled{false};
+    std::atomic<bool> returned{false};
 };
+
+namespace {
+
+using State = CWorkerThread::Context::State;
+
+// The threads of abandoned works until they are joined. The program joins
+// what is left before it ends (JoinAbandoned); should it end otherwise, the
+// destructor does, as destroying a thread that runs ends the process.
+class Abandoned {
+public:
+    ~Abandoned() { JoinAll(); }
+
+    void Keep(std::shared_ptr<State> state, std::thread thread)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_works.push_back({std::move(state), std::move(thread)});
+    }
+
+    // The work has returned; its thread is ending, so the join is short.
+    void Join(const State* state)
+    {
+        std::thread thread;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            const auto it = std::find_if(m_works.begin(), m_works.end(),
+                                         [state](const Work& w) { return w.state.get() == state; });
+            if (it == m_works.end())
+                return;  // JoinAll was first
+            thread = std::move(it->thread);
+            m_works.erase(it);
+        }
+        thread.join();
+    }
+
+    void JoinAll()
+    {
+        std::vector<Work> works;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            works.swap(m_works);
+        }
+        for (auto& work : works)
+            work.thread.join();
+    }
+
+    std::size_t Count()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_works.size();
+    }
+
+private:
+    struct Work {
+        std::shared_ptr<State> state;
+        std::thread thread;
+    };
+    std::mutex m_mutex;
+    std::vector<Work> m_works;
+};
+
+Abandoned& AbandonedWorks()
+{
+    static Abandoned works;
+    return works;
+}
+
+}  // namespace
 
 bool IThreadService::StartThread(std::thread& thread, std::function<void()> body)
 {
@@ -57,12 +130,18 @@ BOOL CWorkerThread::Start(CWnd* notify, UINT doneMsg, std::function<void(Context
     state->service = service;
     state->notify = notify;
     state->running = true;
+    // Made after the services and before any thread, so destroyed before the
+    // services a thread it joins may still post through.
+    AbandonedWorks();
     const bool started = service->StartThread(m_thread, [state, doneMsg, work = std::move(work)] {
         Context context(state);
         work(context);
+        state->returned = true;
         state->service->PostToUiThread([state, doneMsg] {
             state->running = false;
-            if (state->notify)
+            if (state->abandoned)
+                AbandonedWorks().Join(state.get());
+            else if (state->notify)
                 state->notify->SendMessage(doneMsg, 0, 0);
         });
     });
@@ -85,5 +164,26 @@ void CWorkerThread::Wait()
 }
 
 BOOL CWorkerThread::IsRunning() const { return m_state && m_state->running ? TRUE : FALSE; }
+
+bool CWorkerThread::HasReturned() const { return m_state && m_state->returned; }
+
+void CWorkerThread::Abandon()
+{
+    if (!m_state)
+        return;
+    m_state->cancelled = true;
+    m_state->notify = nullptr;
+    if (m_state->running && m_thread.joinable()) {
+        m_state->abandoned = true;
+        AbandonedWorks().Keep(m_state, std::move(m_thread));
+    } else {
+        Wait();  // its last message has come: the thread is at its end
+    }
+    m_state.reset();
+}
+
+void CWorkerThread::JoinAbandoned() { AbandonedWorks().JoinAll(); }
+
+std::size_t CWorkerThread::AbandonedCount() { return AbandonedWorks().Count(); }
 
 }  // namespace sylmor::platform

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -39,16 +40,17 @@ public:
         // Delivered to the window the worker was started for.
         void Post(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 
+        struct State;  // defined with the worker, shared with its thread
+
     private:
         friend class CWorkerThread;
-        struct State;
         explicit Context(std::shared_ptr<State> state) : m_state(std::move(state)) {}
         std::shared_ptr<State> m_state;
     };
 
     CWorkerThread() = default;
     // Cancels and waits for a work still running; what it posted and has not
-    // arrived yet is dropped.
+    // arrived yet is dropped. Abandon first to go without waiting.
     ~CWorkerThread();
     CWorkerThread(const CWorkerThread&) = delete;
     CWorkerThread& operator=(const CWorkerThread&) = delete;
@@ -63,6 +65,20 @@ public:
     void Wait();
     // From Start until doneMsg has arrived.
     BOOL IsRunning() const;
+    // Once the work has returned, before doneMsg has arrived. Any thread.
+    bool HasReturned() const;
+    // Asks the work to stop and lets it end on its own, without waiting:
+    // nothing it posts reaches the window any more, and its thread is joined
+    // on the user-interface thread when its last message comes through, or
+    // by JoinAbandoned. The worker can be started again at once.
+    void Abandon();
+
+    // Waits for every abandoned work still running. Before the services its
+    // thread posts through go away: at the program's end, in a test double's
+    // destructor.
+    static void JoinAbandoned();
+    // How many abandoned works have not been joined yet.
+    static std::size_t AbandonedCount();
 
 private:
     std::shared_ptr<Context::State> m_state;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -85,6 +86,22 @@ std::string Utf8FromPath(const std::filesystem::path& path);
 std::string FolderOf(const std::string& utf8Path);
 
 // A fresh name for a save's temporary file, to stand in its target's folder.
+// Safe to call from several threads at once.
 std::string TemporaryName();
+
+// What one try to create a temporary came to: made (no error), refused
+// because a file of that name exists, or refused for another reason.
+struct TemporaryAttempt {
+    std::error_code error;
+    bool nameTaken = false;
+};
+
+// For the file systems' CreateTemporary: `create` is tried with fresh names
+// in `folder` (joined by `separator`) until one is not taken; `path` is then
+// the name it made. `allTaken` when no free name was found.
+std::error_code CreateUnderTemporaryName(
+    const std::string& folder, char separator,
+    const std::function<TemporaryAttempt(const std::string& candidate)>& create,
+    std::error_code allTaken, std::string& path);
 
 }  // namespace sylmor::fileio

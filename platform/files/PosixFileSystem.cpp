@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/files/FileSystem.h"
 
@@ -33,8 +34,12 @@ PathKind KindOf(mode_t mode)
 // Each slot holds a temporary's path while the file exists under that name.
 // Slots change only while every signal is blocked, so a handler never sees
 // a file created but not yet listed, or a name already renamed away.
+// A save and an export may list and unlist at once: Unlist reads the other
+// slots' names, so the two are kept apart by a lock that a handler never
+// takes (it reads the slots alone).
 constexpr int kSlots = 16;
 std::atomic<char*> g_temporaries[kSlots];
+std::mutex g_listing;
 
 class SignalsBlocked {
 public:
@@ -54,6 +59,7 @@ private:
 
 void List(const std::string& path)
 {
+    const std::lock_guard<std::mutex> lock(g_listing);
     char* copy = new char[path.size() + 1];
     std::memcpy(copy, path.c_str(), path.size() + 1);
     for (auto& slot : g_temporaries) {
@@ -66,6 +72,7 @@ void List(const std::string& path)
 
 void Unlist(const std::string& path)
 {
+    const std::lock_guard<std::mutex> lock(g_listing);
     for (auto& slot : g_temporaries) {
         char* listed = slot.load();
         if (listed && path == listed && slot.compare_exchange_strong(listed, nullptr)) {
@@ -251,27 +258,25 @@ public:
     std::error_code CreateTemporary(const std::string& folder, std::string& path,
                                     std::unique_ptr<IOpenFile>& file) override
     {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string candidate = folder + "/" + TemporaryName();
-            int fd;
-            {
-                SignalsBlocked blocked;
-                // 0666: the umask and the folder's default ACL decide, as for
-                // any new file.
-                fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
-                            0666);
-                if (fd >= 0)
-                    List(candidate);
-            }
-            if (fd >= 0) {
-                path = candidate;
+        return CreateUnderTemporaryName(
+            folder, '/',
+            [&file](const std::string& candidate) -> TemporaryAttempt {
+                int fd;
+                {
+                    SignalsBlocked blocked;
+                    // 0666: the umask and the folder's default ACL decide, as
+                    // for any new file.
+                    fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+                                0666);
+                    if (fd >= 0)
+                        List(candidate);
+                }
+                if (fd < 0)
+                    return {LastError(), errno == EEXIST};
                 file = std::make_unique<PosixFile>(fd);
                 return {};
-            }
-            if (errno != EEXIST)
-                return LastError();
-        }
-        return std::make_error_code(std::errc::file_exists);
+            },
+            std::make_error_code(std::errc::file_exists), path);
     }
 
     std::error_code ReplaceWith(const std::string& temporary, const std::string& target) override

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/SafeFile.h"
 
+#include <atomic>
+#include <cstdint>
 #include <random>
 #include <sstream>
 #include <utility>
@@ -36,13 +38,45 @@ std::string TemporaryName()
 {
     // A short name of its own, not the target's name with a suffix: a target
     // whose name is near the folder's length limit must still be savable.
-    static std::mt19937_64 random{std::random_device{}()};
+    // Saves and exports run on different threads at once, so the names come
+    // from a counter (never the same twice in this process) mixed with a seed
+    // drawn once (different in every process), not from a shared engine.
+    static const std::uint64_t seed = [] {
+        std::random_device device;
+        return (std::uint64_t{device()} << 32) ^ device();
+    }();
+    static std::atomic<std::uint64_t> counter{0};
+    // splitmix64's finaliser: every bit of the count reaches every bit of
+    // the name.
+    std::uint64_t bits =
+        seed + (counter.fetch_add(1, std::memory_order_relaxed) + 1) * 0x9e3779b97f4a7c15ULL;
+    bits = (bits ^ (bits >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    bits = (bits ^ (bits >> 27)) * 0x94d049bb133111ebULL;
+    bits ^= bits >> 31;
     static const char kHex[] = "0123456789abcdef";
     std::string name = ".sylmor-";
-    auto bits = random();
     for (int i = 0; i < 12; ++i, bits >>= 4)
         name += kHex[bits & 15];
     return name + ".tmp";
+}
+
+std::error_code CreateUnderTemporaryName(
+    const std::string& folder, char separator,
+    const std::function<TemporaryAttempt(const std::string& candidate)>& create,
+    std::error_code allTaken, std::string& path)
+{
+    // A name can be taken only by another process or a file left behind by
+    // one that died; a hundred of them in a row is no accident.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = folder + separator + TemporaryName();
+        const TemporaryAttempt result = create(candidate);
+        if (result.nameTaken)
+            continue;
+        if (!result.error)
+            path = candidate;
+        return result.error;
+    }
+    return allTaken;
 }
 
 // --- writing -------------------------------------------------------------------

@@ -184,21 +184,21 @@ public:
     std::error_code CreateTemporary(const std::string& folder, std::string& path,
                                     std::unique_ptr<IOpenFile>& file) override
     {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string candidate = folder + "\\" + TemporaryName();
-            const HANDLE handle =
-                ::CreateFileW(Wide(candidate).c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (handle != INVALID_HANDLE_VALUE) {
-                path = candidate;
+        return CreateUnderTemporaryName(
+            folder, '\\',
+            [&file](const std::string& candidate) -> TemporaryAttempt {
+                const HANDLE handle = ::CreateFileW(
+                    Wide(candidate).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                if (handle == INVALID_HANDLE_VALUE) {
+                    const DWORD code = ::GetLastError();
+                    return {ErrorOf(code),
+                            code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS};
+                }
                 file = std::make_unique<Win32File>(handle);
                 return {};
-            }
-            const DWORD code = ::GetLastError();
-            if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS)
-                return ErrorOf(code);
-        }
-        return ErrorOf(ERROR_FILE_EXISTS);
+            },
+            ErrorOf(ERROR_FILE_EXISTS), path);
     }
 
     std::error_code ReplaceWith(const std::string& temporary, const std::string& target) override

@@ -14,6 +14,7 @@
 #include <QRegularExpressionValidator>
 #include <algorithm>
 
+#include "platform/detail/IconImages.h"
 #include "platform/qt/QtSupport.h"
 #include "platform/qt/QtTrackbar.h"
 
@@ -109,7 +110,7 @@ QWidget* MakeStatic(const ControlTemplate& t, QWidget* parent)
 QWidget* MakeIcon(const ControlTemplate& t, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    if (const IconImage* image = PickImage(LoadIcon(static_cast<UINT>(t.imageId)), 32)) {
+    if (const IconImage* image = detail::PickImage(LoadIcon(static_cast<UINT>(t.imageId)), 32)) {
         QImage picture = ToImage(*image);
         if (!picture.isNull())
             label->setPixmap(QPixmap::fromImage(picture));

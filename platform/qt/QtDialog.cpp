@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 #include "platform/Menu.h"
+#include "platform/detail/IconImages.h"
 #include "platform/qt/QtSupport.h"
 
 namespace sylmor::platform::qt {
@@ -380,7 +381,7 @@ void DialogPeerImpl::Restore() { m_widget->showNormal(); }
 void DialogPeerImpl::SetIcon(HICON icon, bool big)
 {
     m_icons[big ? 1 : 0] = QIcon();
-    if (const IconImage* image = PickImage(icon, big ? 32 : 16)) {
+    if (const IconImage* image = detail::PickImage(icon, big ? 32 : 16)) {
         QImage picture = ToImage(*image);
         if (!picture.isNull())
             m_icons[big ? 1 : 0].addPixmap(QPixmap::fromImage(picture));

@@ -53,16 +53,6 @@ QImage ToImage(const IconImage& image)
     return result;
 }
 
-const IconImage* PickImage(HICON icon, int width)
-{
-    if (!icon || icon->images.empty())
-        return nullptr;
-    for (const auto& image : icon->images)
-        if (image.width == width)
-            return &image;
-    return &icon->images.front();
-}
-
 QString WithoutMnemonics(const QString& text)
 {
     QString result;

@@ -33,8 +33,6 @@ QFont DialogFont(const DialogTemplate& tmpl);
 BaseUnits BaseUnitsOf(const QFont& font);
 
 QImage ToImage(const IconImage& image);
-// The image of the given width, or the first one.
-const IconImage* PickImage(HICON icon, int width);
 
 // Connections are made once, at creation; a failed one is a programming
 // error worth a warning, not a reason to stop.

@@ -97,7 +97,11 @@ struct FakeThreads::Gate {
     }
 };
 
-FakeThreads::~FakeThreads() { ReleaseHeld(); }
+FakeThreads::~FakeThreads()
+{
+    ReleaseHeld();
+    CWorkerThread::JoinAbandoned();
+}
 
 bool FakeThreads::StartThread(std::thread& thread, std::function<void()> body)
 {
@@ -127,6 +131,7 @@ void FakeThreads::ReleaseHeld()
 
 void FakeThreads::PostToUiThread(std::function<void()> task)
 {
+    ++posted;
     // The real way back: the tasks have to run in the modal loops under test.
     detail::BackendServices().threads->PostToUiThread(std::move(task));
 }

@@ -3,6 +3,7 @@
 // all of them in place for its lifetime.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -79,6 +80,7 @@ public:
 // does anything, as a busy machine may hold it.
 class FakeThreads : public IThreadService {
 public:
+    // Joins the abandoned works first: their threads may still post here.
     ~FakeThreads() override;
     bool StartThread(std::thread& thread, std::function<void()> body) override;
     void PostToUiThread(std::function<void()> task) override;
@@ -90,6 +92,7 @@ public:
 
     bool failStart = false;
     int started = 0;
+    std::atomic<int> posted{0};  // tasks on their way to the user-interface thread, from any thread
 
 private:
     struct Gate;

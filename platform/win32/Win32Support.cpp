@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/detail/IconImages.h"
 #include "platform/win32/Win32Dialog.h"
 
 namespace sylmor::platform::win32 {
@@ -42,16 +43,6 @@ std::string Narrow(const wchar_t* wide, int length)
 std::string Narrow(const std::wstring& wide)
 {
     return Narrow(wide.c_str(), static_cast<int>(wide.size()));
-}
-
-const IconImage* PickImage(HICON icon, int width)
-{
-    if (!icon || icon->images.empty())
-        return nullptr;
-    for (const auto& image : icon->images)
-        if (image.width == width)
-            return &image;
-    return &icon->images.front();
 }
 
 ::HICON CreateNativeIcon(const IconImage& image)
@@ -114,7 +105,7 @@ const IconImage* PickImage(HICON icon, int width)
         return nullptr;
     auto [it, inserted] = made.try_emplace({icon, width}, nullptr);
     if (inserted)
-        if (const IconImage* image = PickImage(icon, width))
+        if (const IconImage* image = detail::PickImage(icon, width))
             it->second = CreateNativeIcon(*image);
     return it->second;
 }

@@ -14,8 +14,6 @@ std::wstring Widen(const std::string& utf8);
 std::string Narrow(const wchar_t* wide, int length = -1);
 std::string Narrow(const std::wstring& wide);
 
-// The image of the given width, or the first one.
-const IconImage* PickImage(HICON icon, int width);
 // A system icon of one image; null when it cannot be made. The caller owns it.
 ::HICON CreateNativeIcon(const IconImage& image);
 // The system icon for a resource icon at one width, made once and kept for

@@ -111,6 +111,21 @@ protected:
     // The window menu's entry, as a user chooses it; the export runs to its
     // end inside, unless the progress dialog's steps end it.
     void Export(DialogDriver& d) { EXPECT_TRUE(d.ChooseWindowMenu(res::IDM_EXPORT)); }
+
+    // Lets events run, and ticks the progress dialog's timer (the fakes' ticks
+    // only when told), until `done` holds.
+    bool RunExportUntil(const std::function<bool()>& done)
+    {
+        return RunEventsUntil([&] {
+            std::vector<platform::testing::FakeTimers::Timer> bars;
+            for (const auto& timer : fakes.timers.running)
+                if (timer.target != &dialog && timer.id == CProgressDialog::IDT_PROGRESS)
+                    bars.push_back(timer);
+            for (const auto& timer : bars)
+                fakes.timers.Fire(timer.target, timer.id);
+            return done();
+        });
+    }
 };
 
 TEST_F(ExportCommandTest, TheWindowMenuOffersItBeforeTheAboutEntry)
@@ -154,6 +169,8 @@ TEST_F(ExportCommandTest, WritesWhatTheRendererWritesFromTheSameSettings)
     EXPECT_EQ(Texts(), std::vector<std::string>{
                            "Dźwięk zapisany w pliku\nout/export.flac | Eksport dźwięku"});
     EXPECT_EQ(fakes.messageBox.calls[0].flags, MB_OK | MB_ICONINFORMATION);
+    // Two minutes of sound, and one message for the window: that it is done.
+    EXPECT_EQ(fakes.threads.posted, 1) << "the work told the window of its steps one by one";
 
     const std::string command = std::string("'") + SYLMOR_RENDER_EXE + "' saved.syl out/cli.flac";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -215,12 +232,17 @@ TEST_F(ExportCommandTest, AnulujLeavesNothingBehind)
             EXPECT_EQ(progress.Title(), "Eksport dźwięku");
             EXPECT_EQ(progress.Text(CProgressDialog::IDC_PROGRESS_TEXT),
                       "Zapisuję long" LONG_EXPORT_EXTENSION);
-            EXPECT_TRUE(RunEventsUntil([&] { return progress.ProgressPos(kBar) > 0; }));
+            EXPECT_TRUE(RunExportUntil([&] { return progress.ProgressPos(kBar) > 0; }));
             EXPECT_EQ(Listing("out").size(), 2u) << "the export has its temporary file";
             barSeen = progress.ProgressPos(kBar);
             progress.Click(IDCANCEL);
         });
         Export(d);
+        // The dialog closed without waiting; the work removes its temporary
+        // on its own, and the window says nothing meanwhile either.
+        EXPECT_TRUE(RunEventsUntil([] { return CWorkerThread::AbandonedCount() == 0; }))
+            << "the cancelled work was not reaped";
+        ProcessEvents(20);
     });
     EXPECT_GT(barSeen, 0);
     EXPECT_LT(barSeen, 1000);
@@ -241,7 +263,7 @@ TEST_F(ExportCommandTest, PlaybackGoesOnWhileItRenders)
         d.Click(IDOK);
         ASSERT_EQ(w.m_playing, 1);
         platform::testing::OnNextModal([&](DialogDriver& progress) {
-            ASSERT_TRUE(RunEventsUntil([&] { return progress.ProgressPos(kBar) > 0; }));
+            ASSERT_TRUE(RunExportUntil([&] { return progress.ProgressPos(kBar) > 0; }));
             const std::size_t before = fakes.waveOut.played.size();
             for (int i = 0; i < 6; ++i) {
                 ASSERT_TRUE(fakes.waveOut.FinishBlock());

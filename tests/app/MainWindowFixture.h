@@ -17,6 +17,7 @@
 #include "files/ProgrammeFile.h"
 #include "platform/NumberText.h"
 #include "platform/WinApp.h"
+#include "platform/WorkerThread.h"
 #include "platform/files/StoredFiles.h"
 #include "platform/testing/DialogDriver.h"
 #include "platform/testing/FakeServices.h"
@@ -69,6 +70,8 @@ protected:
     }
     ~MainWindowTest() override
     {
+        // A work cancelled in the test still writes in the folder.
+        platform::CWorkerThread::JoinAbandoned();
         fs::current_path(m_previous);
         std::error_code ec;
         fs::remove_all(m_folder, ec);

@@ -20,6 +20,7 @@
 #include "platform/WorkerThread.h"
 #include "res/Resources.h"
 // After every framework header: windows.h's macros would rename them.
+#include "platform/detail/IconImages.h"
 #include "platform/win32/Win32Api.h"
 #include "platform/win32/Win32Settings.h"
 #include "platform/win32/Win32Support.h"
@@ -580,7 +581,7 @@ TEST_F(Win32Backend, IconsComeFromTheResourceImages)
     };
     EXPECT_EQ(RunModal(dialog), IDOK);
 
-    const IconImage* image = PickImage(icon, 32);
+    const IconImage* image = detail::PickImage(icon, 32);
     ASSERT_NE(image, nullptr);
     ::HICON native = CreateNativeIcon(*image);
     ASSERT_NE(native, nullptr);
@@ -670,7 +671,8 @@ void CALLBACK ClickAnuluj(::HWND, ::UINT, ::UINT_PTR, ::DWORD)
 }
 
 // The progress dialog on system windows: it follows the work to its end, and
-// its "Anuluj" stops a work that would not end by itself.
+// its "Anuluj" closes it at once, while a work that pays no heed still runs;
+// the work is told to stop and its thread is joined when it has ended.
 TEST_F(Win32Backend, ProgressDialogRunsAndStopsItsWork)
 {
     std::atomic<int> steps{0};
@@ -683,16 +685,26 @@ TEST_F(Win32Backend, ProgressDialogRunsAndStopsItsWork)
     EXPECT_EQ(finished.DoModal(), IDOK);
     EXPECT_EQ(steps, 10);
 
-    std::atomic<bool> stopped{false};
+    std::atomic<bool> open{false};
+    std::atomic<bool> returned{false};
+    std::atomic<bool> letGo{false};
     CProgressDialog endless("Próba postępu", "Praca", [&](CProgressDialog::Work& work) {
         while (!work.Cancelled())
             ::Sleep(1);
-        stopped = true;
+        for (int waited = 0; !open && waited < 5000; ++waited)
+            ::Sleep(1);
+        letGo = open.load();
+        returned = true;
     });
     const ::UINT_PTR timer = ::SetTimer(nullptr, 0, 30, &ClickAnuluj);
     EXPECT_EQ(endless.DoModal(), IDCANCEL);
     ::KillTimer(nullptr, timer);
-    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(returned) << "the dialog waited for the work";
+    open = true;
+    EXPECT_TRUE(PumpUntil([] { return CWorkerThread::AbandonedCount() == 0; }))
+        << "the work's thread was not joined";
+    EXPECT_TRUE(returned);
+    EXPECT_TRUE(letGo) << "the work gave up waiting for the test";
 }
 
 // What a run keeps is in the registry for the next one (a service made

@@ -1,3 +1,3 @@
 // Planted for the boundary check: it must refuse this.
 #include <cstdint>
-#include "../../../app/MainWindowFixture.h"
+#include "../../../../app/MainWindowFixture.h"

@@ -1,0 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Planted for the boundary check of app code: it must refuse the line so
+// marked and only that one.
+#include <xcb/xcb.h>          // refused
+#include "platform/Dialog.h"  // allowed

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A save in the window and an export on its worker thread write files at
+// the same time, each through its own temporary. Run under the thread
+// sanitizer as well (build-tsan), where any state the two share unguarded
+// is a failure even when the files come out right.
+#include <latch>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FileTestSupport.h"
+#include "platform/files/SafeFile.h"
+#include "platform/files/StoredFiles.h"
+
+namespace sylmor::test {
+namespace {
+
+constexpr int kRounds = 60;
+
+// What the export's sink does with a sound file: a header written first,
+// the data in pieces, then the header rewritten once the length is known.
+Bytes WriteLikeAnExport(fileio::SafeFile& file, int round)
+{
+    Bytes image(44, 0);
+    file.Write(image.data(), image.size());
+    for (int piece = 0; piece < 8; ++piece) {
+        const Bytes block(512, static_cast<std::uint8_t>(round + piece));
+        file.Write(block.data(), block.size());
+        image.insert(image.end(), block.begin(), block.end());
+    }
+    const Bytes header(44, static_cast<std::uint8_t>(0xa0 + round % 16));
+    file.Seek(0, fileio::Whence::Begin);
+    file.Write(header.data(), header.size());
+    std::copy(header.begin(), header.end(), image.begin());
+    return image;
+}
+
+class ConcurrentSaves : public TempFolderTest {};
+
+TEST_F(ConcurrentSaves, ASaveAndAnExportAtOnceEachGetTheirOwnFile)
+{
+    const std::string programme = PathText("p.syl");
+    const std::string sound = PathText("export.wav");
+    std::latch start(2);
+    std::vector<FileStatus> saves;
+    std::vector<std::string> exports;
+    Bytes lastSound;
+
+    std::thread exporter([&] {
+        start.arrive_and_wait();
+        for (int round = 0; round < kRounds; ++round) {
+            fileio::SafeFile file;
+            if (auto opened = file.Open(sound); !opened.Ok()) {
+                exports.push_back(opened.message);
+                continue;
+            }
+            lastSound = WriteLikeAnExport(file, round);
+            exports.push_back(file.Commit().message);
+        }
+    });
+    start.arrive_and_wait();
+    for (int round = 0; round < kRounds; ++round)
+        saves.push_back(WriteProgramme(programme, DistinctProgramme()));
+    exporter.join();
+
+    EXPECT_EQ(saves, std::vector<FileStatus>(kRounds, FileStatus::Ok));
+    EXPECT_EQ(exports, std::vector<std::string>(kRounds, ""));
+    EXPECT_EQ(ReadAll(Path("p.syl")), ProgrammeImage(DistinctProgramme()));
+    EXPECT_EQ(ReadAll(Path("export.wav")), lastSound);
+    EXPECT_EQ(Listing(m_folder), (std::set<std::string>{"export.wav", "p.syl"}))
+        << "a temporary was left behind";
+}
+
+// Names drawn on several threads at once never meet, and keep their short
+// form (a long target name must still leave room for them).
+TEST(TemporaryName, FromManyThreadsAtOnceNoNameComesTwice)
+{
+    constexpr int kThreads = 4;
+    constexpr int kEach = 5000;
+    std::vector<std::vector<std::string>> drawn(kThreads);
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (auto& names : drawn)
+        threads.emplace_back([&names, &start] {
+            start.arrive_and_wait();
+            for (int i = 0; i < kEach; ++i)
+                names.push_back(fileio::TemporaryName());
+        });
+    for (auto& thread : threads)
+        thread.join();
+
+    const std::regex form(R"(\.sylmor-[0-9a-f]{12}\.tmp)");
+    std::set<std::string> all;
+    for (const auto& names : drawn)
+        for (const auto& name : names) {
+            EXPECT_TRUE(std::regex_match(name, form)) << name;
+            all.insert(name);
+        }
+    EXPECT_EQ(all.size(), std::size_t{kThreads} * kEach);
+}
+
+}  // namespace
+}  // namespace sylmor::test
