@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/ErrorText.h"
 #include "app/FileCommands.h"
 #include "app/ToneDlg.h"
 #include "controls/SliderScale.h"
@@ -40,9 +41,9 @@ void CToneDlg::OnLoadSequence()
 BOOL CToneDlg::LoadSequenceFile(const std::string& path)
 {
     Sequence sequence;
-    SequenceError error;
-    if (!LoadSequence(path, sequence, error)) {
-        MessageBox(error.Text(), "Uwaga !!!", MB_OK | MB_ICONERROR);
+    if (const Error error = LoadSequence(path, sequence); !error.Ok()) {
+        const WindowMessage message = MessageFor(error);
+        MessageBox(message.text, message.caption, MB_OK | MB_ICONERROR);
         return FALSE;
     }
     m_sequence = std::make_unique<SequencePlayer>(std::move(sequence));

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+#include "errors/Error.h"
+
 namespace sylmor {
 
 // Both formats begin with this, or the legacy "Sylmor\0\0".
@@ -23,6 +25,12 @@ public:
     std::int64_t Length();
 
     bool Magic(char (&magic)[8]);
+    // The opening both formats share: only the exact length `legacyBytes`
+    // tells a legacy file, anything else has to prove itself by its magic.
+    // BadFile when the magic does not match.
+    Error Begin(std::int64_t legacyBytes, bool& legacy);
+    // FileCutShort unless exactly `items` were read.
+    Error End(int items) const;
     void U8(std::uint8_t& value);
     void I8(std::int8_t& value);
     void U16(std::uint16_t& value);

@@ -8,16 +8,12 @@
 
 namespace sylmor {
 
-FileStatus ReadProgramme(std::istream& in, ProgrammeRecord& out)
+Error ReadProgramme(std::istream& in, ProgrammeRecord& out)
 {
     FieldReader reader(in);
-    // Only the exact length tells a legacy file; anything else is read as
-    // the current format and has to prove it by its magic and item count.
-    const bool legacy = reader.Length() == kLegacyProgrammeBytes;
-    char magic[8];
-    if (!reader.Magic(magic) ||
-        std::memcmp(magic, legacy ? kLegacyMagic : kMagic, sizeof magic) != 0)
-        return FileStatus::BadFile;
+    bool legacy = false;
+    if (Error error = reader.Begin(kLegacyProgrammeBytes, legacy); !error.Ok())
+        return error;
 
     // Into a record of its own, so that a short file changes nothing.
     ProgrammeRecord record;
@@ -38,10 +34,10 @@ FileStatus ReadProgramme(std::istream& in, ProgrammeRecord& out)
             reader.I8(side);
         reader.U32(record.duration);
     }
-    if (reader.Items() != (legacy ? kLegacyProgrammeItems : kProgrammeItems))
-        return FileStatus::ReadError;
+    if (Error error = reader.End(legacy ? kLegacyProgrammeItems : kProgrammeItems); !error.Ok())
+        return error;
     out = record;
-    return FileStatus::Ok;
+    return {};
 }
 
 bool WriteProgramme(std::ostream& out, const ProgrammeRecord& record)

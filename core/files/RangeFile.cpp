@@ -1,20 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/RangeFile.h"
 
-#include <cstring>
-
 #include "files/BinaryFields.h"
 
 namespace sylmor {
 
-FileStatus ReadRanges(std::istream& in, RangeRecord& out)
+Error ReadRanges(std::istream& in, RangeRecord& out)
 {
     FieldReader reader(in);
-    const bool legacy = reader.Length() == kLegacyRangeBytes;
-    char magic[8];
-    if (!reader.Magic(magic) ||
-        std::memcmp(magic, legacy ? kLegacyMagic : kMagic, sizeof magic) != 0)
-        return FileStatus::BadFile;
+    bool legacy = false;
+    if (Error error = reader.Begin(kLegacyRangeBytes, legacy); !error.Ok())
+        return error;
 
     RangeRecord record;
     record.legacy = legacy;
@@ -27,10 +23,10 @@ FileStatus ReadRanges(std::istream& in, RangeRecord& out)
         for (auto& side : record.side)
             reader.I8(side);
     }
-    if (reader.Items() != (legacy ? kLegacyRangeItems : kRangeItems))
-        return FileStatus::ReadError;
+    if (Error error = reader.End(legacy ? kLegacyRangeItems : kRangeItems); !error.Ok())
+        return error;
     out = record;
-    return FileStatus::Ok;
+    return {};
 }
 
 bool WriteRanges(std::ostream& out, const RangeRecord& record)

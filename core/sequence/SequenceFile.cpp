@@ -15,8 +15,6 @@ constexpr std::int64_t kMaxSeconds = kMaxSequenceMinutes * 60;
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string Quoted(const std::string& text) { return "„" + text + "”"; }
-
 // Names travel through the program as UTF-8.
 std::filesystem::path PathFromUtf8(const std::string& utf8)
 {
@@ -110,7 +108,7 @@ struct LineParser {
 
     const std::string& text;
     std::size_t at = 0;
-    std::string error;
+    ErrorCode error = ErrorCode::Ok;
 
     void SkipSpace()
     {
@@ -130,7 +128,7 @@ struct LineParser {
 
     // A name in quotes, or one running up to a space, a comment or an arrow.
     // Empty with `error` set when there is none.
-    std::string Name(const char* missing)
+    std::string Name(ErrorCode missing)
     {
         if (AtEnd() || AtArrow()) {
             error = missing;
@@ -139,13 +137,13 @@ struct LineParser {
         if (text[at] == '"') {
             const std::size_t close = text.find('"', at + 1);
             if (close == std::string::npos) {
-                error = "brak zamykającego cudzysłowu";
+                error = ErrorCode::SequenceNoClosingQuote;
                 return {};
             }
             std::string name = text.substr(at + 1, close - at - 1);
             at = close + 1;
             if (name.empty())
-                error = "pusta nazwa programu";
+                error = ErrorCode::SequenceEmptyName;
             return name;
         }
         const std::size_t start = at;
@@ -165,40 +163,32 @@ struct LineParser {
     }
 };
 
-std::string ProgrammeMessage(FileStatus status, const std::string& name)
+ErrorCode ProgrammeFailure(const Error& error)
 {
-    switch (status) {
-    case FileStatus::CannotOpen:
-        return "nie mogę otworzyć programu " + Quoted(name);
-    case FileStatus::BadFile:
-        return Quoted(name) + " nie jest plikiem programu Sylmor";
-    default:
-        return "błąd podczas odczytu programu " + Quoted(name);
-    }
+    if (IsUnopened(error))
+        return ErrorCode::SequenceProgrammeCannotOpen;
+    if (error.code == ErrorCode::BadFile)
+        return ErrorCode::SequenceProgrammeNotSylmor;
+    return ErrorCode::SequenceProgrammeUnreadable;
 }
 
 }  // namespace
 
-std::string SequenceError::Text() const
+Error ReadSequence(std::istream& in, const std::string& utf8Path, const ProgrammeReader& read,
+                   Sequence& out)
 {
-    if (line == 0)
-        return file + ": " + message;
-    return file + ":" + std::to_string(line) + ": " + message;
-}
-
-bool ReadSequence(std::istream& in, const std::string& utf8Path, const ProgrammeReader& read,
-                  Sequence& out, SequenceError& error)
-{
-    auto fail = [&](int line, std::string message) {
-        error.file = utf8Path;
+    auto fail = [&](int line, ErrorCode code, std::string text = {}) {
+        Error error = Error::Of(code, utf8Path);
         error.line = line;
-        error.message = std::move(message);
-        return false;
+        error.text = std::move(text);
+        if (code == ErrorCode::SequenceTooLong)
+            error.number = kMaxSequenceMinutes;
+        return error;
     };
 
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
-        return fail(0, "błąd podczas odczytu pliku sekwencji");
+        return fail(0, ErrorCode::SequenceCannotRead);
     // A byte-order mark, as some editors on Windows write one.
     if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
         content.erase(0, 3);
@@ -220,7 +210,7 @@ bool ReadSequence(std::istream& in, const std::string& utf8Path, const Programme
         if (!text.empty() && text.back() == '\r')
             text.pop_back();
         if (!IsUtf8(text))
-            return fail(line, "wiersz nie jest poprawnym tekstem UTF-8");
+            return fail(line, ErrorCode::SequenceLineNotUtf8);
 
         LineParser parser(text);
         parser.SkipSpace();
@@ -229,11 +219,10 @@ bool ReadSequence(std::istream& in, const std::string& utf8Path, const Programme
         const std::string duration = parser.Word();
         std::int64_t stepSeconds = 0;
         if (!ParseDuration(duration, stepSeconds))
-            return fail(
-                line, "nieprawidłowy czas " + Quoted(duration) + ": oczekiwano m:ss albo h:mm:ss");
+            return fail(line, ErrorCode::SequenceBadDuration, duration);
         parser.SkipSpace();
-        const std::string first = parser.Name("brak nazwy programu po czasie");
-        if (!parser.error.empty())
+        const std::string first = parser.Name(ErrorCode::SequenceNoProgramme);
+        if (parser.error != ErrorCode::Ok)
             return fail(line, parser.error);
         parser.SkipSpace();
         std::string second;
@@ -241,39 +230,37 @@ bool ReadSequence(std::istream& in, const std::string& utf8Path, const Programme
         if (glide) {
             parser.at += 2;
             parser.SkipSpace();
-            second = parser.Name("brak nazwy programu po „->”");
-            if (!parser.error.empty())
+            second = parser.Name(ErrorCode::SequenceNoProgrammeAfterArrow);
+            if (parser.error != ErrorCode::Ok)
                 return fail(line, parser.error);
             parser.SkipSpace();
         }
         if (!parser.AtEnd())
-            return fail(line, "nieoczekiwany tekst " + Quoted(parser.Rest()) +
-                                  " (nazwę ze spacjami trzeba ująć w cudzysłów)");
+            return fail(line, ErrorCode::SequenceUnexpectedText, parser.Rest());
 
         seconds += stepSeconds;
         if (seconds > kMaxSeconds)
-            return fail(line, "sekwencja trwa dłużej niż " + std::to_string(kMaxSequenceMinutes) +
-                                  " minut");
+            return fail(line, ErrorCode::SequenceTooLong);
 
         SequenceStep step;
         step.frames = stepSeconds * kSampleRate;
         step.glide = glide;
         step.line = line;
-        if (const FileStatus status = load(first, step.from); status != FileStatus::Ok)
-            return fail(line, ProgrammeMessage(status, first));
+        if (const Error error = load(first, step.from); !error.Ok())
+            return fail(line, ProgrammeFailure(error), first);
         if (glide) {
-            if (const FileStatus status = load(second, step.to); status != FileStatus::Ok)
-                return fail(line, ProgrammeMessage(status, second));
+            if (const Error error = load(second, step.to); !error.Ok())
+                return fail(line, ProgrammeFailure(error), second);
         }
         sequence.steps.push_back(step);
     }
     const int last = line > 0 ? line : 1;
     if (sequence.steps.empty())
-        return fail(last, "sekwencja nie zawiera żadnego kroku");
+        return fail(last, ErrorCode::SequenceNoSteps);
     if (seconds == 0)
-        return fail(last, "łączny czas sekwencji wynosi zero");
+        return fail(last, ErrorCode::SequenceZeroLength);
     out = std::move(sequence);
-    return true;
+    return {};
 }
 
 }  // namespace sylmor
