@@ -46,6 +46,27 @@ private:
     int m_items = 0;
 };
 
+// What both readers share around their fields: the opening, a record of its
+// own that `fill(reader, record)` reads the fields into (record.legacy is set
+// first), and the item count. `out` is written only when the whole record
+// was read, so a short file changes nothing.
+template <typename Record, typename Fill>
+Error ReadRecord(std::istream& in, std::int64_t legacyBytes, int items, int legacyItems,
+                 Record& out, Fill fill)
+{
+    FieldReader reader(in);
+    bool legacy = false;
+    if (Error error = reader.Begin(legacyBytes, legacy); !error.Ok())
+        return error;
+    Record record;
+    record.legacy = legacy;
+    fill(reader, record);
+    if (Error error = reader.End(legacy ? legacyItems : items); !error.Ok())
+        return error;
+    out = record;
+    return {};
+}
+
 class FieldWriter {
 public:
     explicit FieldWriter(std::ostream& out) : m_out(out) {}

@@ -10,34 +10,25 @@ namespace sylmor {
 
 Error ReadProgramme(std::istream& in, ProgrammeRecord& out)
 {
-    FieldReader reader(in);
-    bool legacy = false;
-    if (Error error = reader.Begin(kLegacyProgrammeBytes, legacy); !error.Ok())
-        return error;
-
-    // Into a record of its own, so that a short file changes nothing.
-    ProgrammeRecord record;
-    record.legacy = legacy;
-    for (int i = 0; i < kRanges; ++i) {
-        reader.U32(record.rangeMin[i]);
-        reader.U32(record.rangeMax[i]);
-    }
-    for (int g = 0; g < kGenerators; ++g) {
-        reader.F64(record.freq[g]);
-        reader.F64(record.diff[g]);
-        reader.U16(record.volume[g]);
-    }
-    for (auto& on : record.genOn)
-        reader.U8(on);
-    if (!legacy) {
-        for (auto& side : record.side)
-            reader.I8(side);
-        reader.U32(record.duration);
-    }
-    if (Error error = reader.End(legacy ? kLegacyProgrammeItems : kProgrammeItems); !error.Ok())
-        return error;
-    out = record;
-    return {};
+    return ReadRecord(in, kLegacyProgrammeBytes, kProgrammeItems, kLegacyProgrammeItems, out,
+                      [](FieldReader& reader, ProgrammeRecord& record) {
+                          for (int i = 0; i < kRanges; ++i) {
+                              reader.U32(record.rangeMin[i]);
+                              reader.U32(record.rangeMax[i]);
+                          }
+                          for (int g = 0; g < kGenerators; ++g) {
+                              reader.F64(record.freq[g]);
+                              reader.F64(record.diff[g]);
+                              reader.U16(record.volume[g]);
+                          }
+                          for (auto& on : record.genOn)
+                              reader.U8(on);
+                          if (!record.legacy) {
+                              for (auto& side : record.side)
+                                  reader.I8(side);
+                              reader.U32(record.duration);
+                          }
+                      });
 }
 
 bool WriteProgramme(std::ostream& out, const ProgrammeRecord& record)

@@ -7,26 +7,17 @@ namespace sylmor {
 
 Error ReadRanges(std::istream& in, RangeRecord& out)
 {
-    FieldReader reader(in);
-    bool legacy = false;
-    if (Error error = reader.Begin(kLegacyRangeBytes, legacy); !error.Ok())
-        return error;
-
-    RangeRecord record;
-    record.legacy = legacy;
-    for (auto& limit : record.limit)
-        reader.F64(limit);
-    if (legacy) {
-        for (auto& side : record.side)
-            side = 1;
-    } else {
-        for (auto& side : record.side)
-            reader.I8(side);
-    }
-    if (Error error = reader.End(legacy ? kLegacyRangeItems : kRangeItems); !error.Ok())
-        return error;
-    out = record;
-    return {};
+    return ReadRecord(in, kLegacyRangeBytes, kRangeItems, kLegacyRangeItems, out,
+                      [](FieldReader& reader, RangeRecord& record) {
+                          for (auto& limit : record.limit)
+                              reader.F64(limit);
+                          for (auto& side : record.side) {
+                              if (record.legacy)
+                                  side = 1;
+                              else
+                                  reader.I8(side);
+                          }
+                      });
 }
 
 bool WriteRanges(std::ostream& out, const RangeRecord& record)

@@ -161,6 +161,7 @@ struct BadCase {
     int line;
     ErrorCode code;
     const char* named;  // the duration, text or programme the error quotes
+    friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BadSequence : public SequenceFolder, public testing::WithParamInterface<BadCase> {};
