@@ -21,12 +21,14 @@ Error Complaint(SNDFILE* file)
     return error;
 }
 
+#ifdef SYLMOR_HAVE_RESAMPLER
 Error ResamplingFailed(const char* why)
 {
     Error error = Error::Of(ErrorCode::ResamplingFailed);
     error.detail = why;
     return error;
 }
+#endif
 
 }  // namespace
 
