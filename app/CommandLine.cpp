@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CommandLine.h"
 
-#include <cctype>
-
 namespace sylmor {
 
 const char kCommandLineUsage[] =
@@ -37,23 +35,5 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
     }
     return line;
 }
-
-namespace {
-
-bool EndsInLowerCase(const std::string& name, const std::string& extension)
-{
-    if (name.size() < extension.size())
-        return false;
-    std::string end = name.substr(name.size() - extension.size());
-    for (char& c : end)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return end == extension;
-}
-
-}  // namespace
-
-bool NamesRangeFile(const std::string& name) { return EndsInLowerCase(name, ".rng"); }
-
-bool NamesSequenceFile(const std::string& name) { return EndsInLowerCase(name, ".sylseq"); }
 
 }  // namespace sylmor

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "files/FileKinds.h"
+
 namespace sylmor {
 
 struct CommandLine {
@@ -22,11 +24,5 @@ extern const char kCommandLineUsage[];
 // a mistake, so that they answer whatever else is on the line; "--" ends the
 // options.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
-
-// A name ending in ".rng", in any case: a range file rather than a programme,
-// as the desktop tells them apart.
-bool NamesRangeFile(const std::string& name);
-// A name ending in ".sylseq", in any case: a sequence.
-bool NamesSequenceFile(const std::string& name);
 
 }  // namespace sylmor

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ErrorText.h"
 #include "app/ToneDlg.h"
 #include "engine/ToneEngine.h"
 #include "files/ProgrammeFile.h"
@@ -72,11 +73,12 @@ void CToneDlg::OnExportSound()
     // Any extension of a format is welcome here, not only the default one.
     render::Encoding encoding;
     encoding.format = render::FormatForFileName(m_exportName);
+    const auto refuse = [this](const Error& error) {
+        const WindowMessage message = MessageFor(error);
+        MessageBox(message.text, message.caption, MB_OK | MB_ICONERROR);
+    };
     if (!encoding.format) {
-        MessageBox(
-            "Nie znam formatu dźwięku o takim rozszerzeniu !\nWybierz jedno z listy typów "
-            "plików, np. .wav albo .flac.",
-            "I jak ?", MB_OK | MB_ICONERROR);
+        refuse(Error::Of(ErrorCode::UnknownFormat, m_exportName));
         return;
     }
 
@@ -88,6 +90,11 @@ void CToneDlg::OnExportSound()
         sequence = m_sequence->GetSequence();
     const std::int64_t frames =
         sequence ? sequence->TotalFrames() : std::int64_t{m_duration} * 60 * kSampleRate;
+    // A length the format cannot hold is known now, not after the work.
+    if (const Error error = render::CheckLength(*encoding.format, frames); !error.Ok()) {
+        refuse(error);
+        return;
+    }
     const std::string path = m_exportName;
     // The work's own: after "Anuluj" it goes on until it has removed its
     // temporary, and may outlive this call.
@@ -101,7 +108,7 @@ void CToneDlg::OnExportSound()
         if (!sequence)
             ApplyProgramme(record, engine);
         render::SoundFileSink sink;
-        if (auto error = sink.Open(path, frames, encoding); !error.empty()) {
+        if (Error error = sink.Open(path, frames, encoding); !error.Ok()) {
             *outcome = {render::RenderOutcome::Failed, error};
             return;
         }
@@ -132,10 +139,11 @@ void CToneDlg::OnExportSound()
         break;
     case render::RenderOutcome::Stopped:
         break;  // asked for; nothing is left of the file
-    case render::RenderOutcome::Failed:
-        MessageBox("Nie udało się wyeksportować dźwięku !!!\n\n" + outcome->error, "Uwaga !!!",
-                   MB_OK | MB_ICONERROR);
+    case render::RenderOutcome::Failed: {
+        const WindowMessage message = ExportFailureFor(outcome->error);
+        MessageBox(message.text, message.caption, MB_OK | MB_ICONERROR);
         break;
+    }
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FileCommands.h"
 
+#include "app/ErrorText.h"
 #include "platform/Wnd.h"
 
 namespace sylmor {
@@ -42,9 +43,9 @@ bool ChooseFile(CWnd* owner, OPENFILENAME& ofn, bool save)
     return true;
 }
 
-void ReportFileStatus(CWnd* owner, FileStatus status)
+void ReportFileError(CWnd* owner, const Error& error)
 {
-    const FileMessage message = MessageFor(status);
+    const WindowMessage message = FileMessageFor(error);
     owner->MessageBox(message.text, message.caption, MB_OK | MB_ICONERROR);
 }
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "files/FileStatus.h"
+#include "errors/Error.h"
 #include "platform/FileDialog.h"
 
 namespace sylmor {
@@ -28,7 +28,8 @@ platform::OPENFILENAME FileDialogFor(platform::CWnd* owner, const FileKind& kind
 // they cancelled.
 bool ChooseFile(platform::CWnd* owner, platform::OPENFILENAME& ofn, bool save);
 
-// The message box for a failed read or write.
-void ReportFileStatus(platform::CWnd* owner, FileStatus status);
+// The message box for a programme or range file that could not be read or
+// written.
+void ReportFileError(platform::CWnd* owner, const Error& error);
 
 }  // namespace sylmor

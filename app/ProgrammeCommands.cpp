@@ -30,11 +30,10 @@ BOOL CToneDlg::LoadProgramme()
     }
     // Read whole into a record of its own first: a bad file changes nothing.
     ProgrammeRecord record;
-    const FileStatus status = ReadProgramme(path, record);
-    if (status != FileStatus::Ok) {
+    if (const Error error = ReadProgramme(path, record); !error.Ok()) {
         // A missing default programme is the normal first start.
-        if (!(quietDefault && status == FileStatus::CannotOpen))
-            ReportFileStatus(this, status);
+        if (!(quietDefault && IsUnopened(error)))
+            ReportFileError(this, error);
         return FALSE;
     }
     LeaveSequence();
@@ -54,9 +53,8 @@ void CToneDlg::OnSaveProgramme()
                                      "Podaj nazwe pliku do zapisu", OFN_OVERWRITEPROMPT);
     if (!ChooseFile(this, ofn, true))
         return;
-    const FileStatus status = WriteProgramme(m_saveName, ProgrammeShown());
-    if (status != FileStatus::Ok)
-        ReportFileStatus(this, status);
+    if (const Error error = WriteProgramme(m_saveName, ProgrammeShown()); !error.Ok())
+        ReportFileError(this, error);
 }
 
 }  // namespace sylmor

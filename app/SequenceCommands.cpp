@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/ErrorText.h"
 #include "app/FileCommands.h"
 #include "app/ToneDlg.h"
 #include "controls/SliderScale.h"
@@ -44,14 +45,15 @@ BOOL CToneDlg::LoadSequenceFile(const std::string& path)
     m_sequenceLoad.Drop();
     LoadedSequence loaded;
     loaded.path = path;
-    loaded.ok = LoadSequence(path, loaded.sequence, loaded.error);
+    loaded.error = LoadSequence(path, loaded.sequence);
     return TakeSequence(loaded);
 }
 
 BOOL CToneDlg::TakeSequence(LoadedSequence& loaded)
 {
-    if (!loaded.ok) {
-        MessageBox(loaded.error.Text(), "Uwaga !!!", MB_OK | MB_ICONERROR);
+    if (!loaded.error.Ok()) {
+        const WindowMessage message = MessageFor(loaded.error);
+        MessageBox(message.text, message.caption, MB_OK | MB_ICONERROR);
         return FALSE;
     }
     m_sequence = std::make_unique<SequencePlayer>(std::move(loaded.sequence));

@@ -45,13 +45,13 @@ void CSequenceLoad::Begin(const std::string& path)
     m_result = result;
     const BOOL started = m_worker.Start(this, kLoadedMessage, [result](CWorkerThread::Context& c) {
         if (!c.Cancelled())
-            result->ok = LoadSequence(result->path, result->sequence, result->error);
+            result->error = LoadSequence(result->path, result->sequence);
     });
     if (started)
         return;
     // Slower for the sound, but the user gets the file.
     m_result.reset();
-    result->ok = LoadSequence(result->path, result->sequence, result->error);
+    result->error = LoadSequence(result->path, result->sequence);
     m_done(*result);
 }
 

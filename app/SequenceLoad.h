@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "errors/Error.h"
 #include "platform/Wnd.h"
 #include "platform/WorkerThread.h"
 #include "sequence/SequenceFile.h"
@@ -22,9 +23,8 @@ namespace sylmor {
 
 struct LoadedSequence {
     std::string path;
-    bool ok = false;
-    Sequence sequence;    // when ok
-    SequenceError error;  // when not
+    Sequence sequence;  // when the error is Ok
+    Error error;
 };
 
 class CSequenceLoad : public platform::CWnd {

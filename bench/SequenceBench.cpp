@@ -13,9 +13,8 @@ void BM_LoadMillionStepSequence(benchmark::State& state)
     static bench::MillionSteps file;
     for (auto _ : state) {
         Sequence sequence;
-        SequenceError error;
-        if (!LoadSequence(file.path, sequence, error)) {
-            state.SkipWithError(error.Text().c_str());
+        if (const Error error = LoadSequence(file.path, sequence); !error.Ok()) {
+            state.SkipWithError("the sequence was refused");
             return;
         }
         benchmark::DoNotOptimize(sequence.steps.data());

@@ -87,7 +87,7 @@ int main()
 
             bool arrived = false;
             CSequenceLoad loader([&](LoadedSequence& loaded) {
-                if (loaded.ok)
+                if (loaded.error.Ok())
                     kept = std::make_unique<SequencePlayer>(std::move(loaded.sequence));
                 arrived = true;
             });
@@ -106,8 +106,7 @@ int main()
             window.Restart();
             start = Clock::now();
             Sequence sequence;
-            SequenceError error;
-            if (LoadSequence(file.path, sequence, error))
+            if (LoadSequence(file.path, sequence).Ok())
                 kept = std::make_unique<SequencePlayer>(std::move(sequence));
             const double here = MsSince(start);
             testing::ProcessEvents(20);

@@ -41,9 +41,9 @@ int main()
     const double before = PeakMB();
     const auto start = std::chrono::steady_clock::now();
     sylmor::Sequence sequence;
-    sylmor::SequenceError error;
-    if (!sylmor::LoadSequence(file.path, sequence, error)) {
-        std::fprintf(stderr, "%s\n", error.Text().c_str());
+    if (const sylmor::Error error = sylmor::LoadSequence(file.path, sequence); !error.Ok()) {
+        std::fprintf(stderr, "the sequence was refused (code %d, line %d)\n",
+                     static_cast<int>(error.code), error.line);
         return 2;
     }
     const double seconds =

@@ -282,16 +282,17 @@ std::string FormatsTakingQuality()
     return names;
 }
 
-std::string CheckQuality(const Encoding& encoding)
+Error CheckQuality(const Encoding& encoding)
 {
     if (!encoding.quality || encoding.format->takesQuality)
         return {};
-    const std::string others = FormatsTakingQuality();
-    return encoding.format->name + " takes no --quality" +
-           (others.empty() ? std::string() : " (" + others + " do)");
+    Error error = Error::Of(ErrorCode::QualityNotTaken);
+    error.text = encoding.format->name;
+    error.detail = FormatsTakingQuality();
+    return error;
 }
 
-std::string ApplyEncoding(SNDFILE* file, const Encoding& encoding)
+Error ApplyEncoding(SNDFILE* file, const Encoding& encoding)
 {
     const OutputFormat& format = *encoding.format;
     std::optional<double> quality = encoding.quality ? encoding.quality : format.defaultQuality;
@@ -299,12 +300,19 @@ std::string ApplyEncoding(SNDFILE* file, const Encoding& encoding)
     if (quality && format.codec == SF_FORMAT_MPEG_LAYER_III)
         quality = std::max(*quality, kLowestMp3Quality);
     if (quality && format.takesQuality &&
-        sf_command(file, SFC_SET_VBR_ENCODING_QUALITY, &*quality, sizeof *quality) != SF_TRUE)
-        return "libsndfile refuses the quality " + std::to_string(*quality) + " for " + format.name;
+        sf_command(file, SFC_SET_VBR_ENCODING_QUALITY, &*quality, sizeof *quality) != SF_TRUE) {
+        Error error = Error::Of(ErrorCode::QualityRefused);
+        error.text = format.name;
+        error.detail = std::to_string(*quality);
+        return error;
+    }
     if (constantRate) {
         int mode = SF_BITRATE_MODE_CONSTANT;
-        if (sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode) != SF_TRUE)
-            return "libsndfile cannot encode " + format.name + " at a constant bit rate";
+        if (sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode) != SF_TRUE) {
+            Error error = Error::Of(ErrorCode::NoConstantBitRate);
+            error.text = format.name;
+            return error;
+        }
     }
     return {};
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "errors/Error.h"
+
 struct sf_private_tag;
 
 namespace sylmor::render {
@@ -44,14 +46,14 @@ struct Encoding {
     bool stream = false;            // to a pipe: nothing can be rewritten afterwards
 };
 
-// What is wrong with asking `format` for a quality, or empty.
-std::string CheckQuality(const Encoding& encoding);
+// QualityNotTaken when the format takes no quality that was asked for.
+Error CheckQuality(const Encoding& encoding);
 
 // Sets an open file up for the encoding before anything is written: the
 // quality, and for MP3 to a pipe a constant bit rate, so that the stream's
 // length can be known without the header that a pipe cannot go back to.
-// Empty on success.
-std::string ApplyEncoding(sf_private_tag* file, const Encoding& encoding);
+// QualityRefused or NoConstantBitRate when libsndfile will not.
+Error ApplyEncoding(sf_private_tag* file, const Encoding& encoding);
 
 // "  flac   .flac  FLAC (Free Lossless Audio Codec)  --quality" ..., one line
 // per format, for --help.

@@ -13,11 +13,22 @@ namespace sylmor::render {
 
 namespace {
 
-std::string Complaint(SNDFILE* file)
+Error Complaint(SNDFILE* file)
 {
     const char* text = sf_strerror(file);
-    return text ? text : "libsndfile failed";
+    Error error = Error::Of(ErrorCode::EncoderFailed);
+    error.detail = text ? text : "libsndfile failed";
+    return error;
 }
+
+#ifdef SYLMOR_HAVE_RESAMPLER
+Error ResamplingFailed(const char* why)
+{
+    Error error = Error::Of(ErrorCode::ResamplingFailed);
+    error.detail = why;
+    return error;
+}
+#endif
 
 }  // namespace
 
@@ -34,7 +45,7 @@ struct FrameEncoder::Resampler {};
 FrameEncoder::FrameEncoder() = default;
 FrameEncoder::~FrameEncoder() = default;
 
-std::string FrameEncoder::Start(const OutputFormat& format)
+Error FrameEncoder::Start(const OutputFormat& format)
 {
     m_format = &format;
     m_resampler.reset();
@@ -47,17 +58,22 @@ std::string FrameEncoder::Start(const OutputFormat& format)
     soxr_error_t error = nullptr;
     resampler->soxr =
         soxr_create(kSampleRate, format.sampleRate, 2, &error, &io, &quality, nullptr);
-    if (error)
-        return std::string("cannot resample to ") + std::to_string(format.sampleRate) +
-               " Hz: " + error;
+    if (error) {
+        Error refused = Error::Of(ErrorCode::CannotResample);
+        refused.number = format.sampleRate;
+        refused.detail = error;
+        return refused;
+    }
     m_resampler = std::move(resampler);
     return {};
 #else
-    return "this build cannot resample to " + std::to_string(format.sampleRate) + " Hz";
+    Error refused = Error::Of(ErrorCode::NoResampler);
+    refused.number = format.sampleRate;
+    return refused;
 #endif
 }
 
-std::string FrameEncoder::Write(SNDFILE* file, const std::int16_t* frames, std::int64_t count)
+Error FrameEncoder::Write(SNDFILE* file, const std::int16_t* frames, std::int64_t count)
 {
     if (count <= 0)
         return {};
@@ -81,14 +97,14 @@ std::string FrameEncoder::Write(SNDFILE* file, const std::int16_t* frames, std::
         if (soxr_error_t error =
                 soxr_process(m_resampler->soxr, m_float.data(), static_cast<std::size_t>(count),
                              &used, out.data(), room, &made))
-            return std::string("resampling failed: ") + error;
+            return ResamplingFailed(error);
         return WriteFloat(file, out.data(), static_cast<std::int64_t>(made));
     }
 #endif
     return WriteFloat(file, m_float.data(), count);
 }
 
-std::string FrameEncoder::Finish(SNDFILE* file)
+Error FrameEncoder::Finish(SNDFILE* file)
 {
 #ifdef SYLMOR_HAVE_RESAMPLER
     if (!m_resampler)
@@ -101,11 +117,11 @@ std::string FrameEncoder::Finish(SNDFILE* file)
         std::size_t made = 0;
         if (soxr_error_t error =
                 soxr_process(m_resampler->soxr, nullptr, 0, nullptr, out.data(), kRoom, &made))
-            return std::string("resampling failed: ") + error;
+            return ResamplingFailed(error);
         if (made == 0)
             return {};
-        if (auto error = WriteFloat(file, out.data(), static_cast<std::int64_t>(made));
-            !error.empty())
+        if (Error error = WriteFloat(file, out.data(), static_cast<std::int64_t>(made));
+            !error.Ok())
             return error;
     }
 #else
@@ -114,7 +130,7 @@ std::string FrameEncoder::Finish(SNDFILE* file)
 #endif
 }
 
-std::string FrameEncoder::WriteFloat(SNDFILE* file, const float* frames, std::int64_t count)
+Error FrameEncoder::WriteFloat(SNDFILE* file, const float* frames, std::int64_t count)
 {
     if (count <= 0)
         return {};

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "errors/Error.h"
 #include "render/Formats.h"
 
 namespace sylmor::render {
@@ -22,16 +22,16 @@ public:
     FrameEncoder(const FrameEncoder&) = delete;
     FrameEncoder& operator=(const FrameEncoder&) = delete;
 
-    // Empty on success, else why the frames cannot be prepared.
-    std::string Start(const OutputFormat& format);
-    // Frames at the mixer's rate; empty on success, else libsndfile's or the
-    // resampler's complaint.
-    std::string Write(sf_private_tag* file, const std::int16_t* frames, std::int64_t count);
+    // CannotResample or NoResampler when the frames cannot be prepared.
+    Error Start(const OutputFormat& format);
+    // Frames at the mixer's rate; EncoderFailed with libsndfile's complaint,
+    // or ResamplingFailed; no file is named.
+    Error Write(sf_private_tag* file, const std::int16_t* frames, std::int64_t count);
     // What the resampler still holds, at the end of the sound.
-    std::string Finish(sf_private_tag* file);
+    Error Finish(sf_private_tag* file);
 
 private:
-    std::string WriteFloat(sf_private_tag* file, const float* frames, std::int64_t count);
+    Error WriteFloat(sf_private_tag* file, const float* frames, std::int64_t count);
 
     struct Resampler;
     const OutputFormat* m_format = nullptr;

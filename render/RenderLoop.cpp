@@ -2,7 +2,6 @@
 #include "render/RenderLoop.h"
 
 #include <algorithm>
-#include <string>
 
 #include "engine/BlockStream.h"
 #include "engine/ToneEngine.h"
@@ -18,12 +17,12 @@ template <typename NextBlock>
 RenderOutcome Run(bool started, std::int64_t frames, FrameSink& sink,
                   const std::function<bool(std::int64_t done)>& proceed, NextBlock next)
 {
-    const auto fail = [&sink](std::string error) {
+    const auto fail = [&sink](Error error) {
         sink.Abort();
         return RenderOutcome{RenderOutcome::Failed, std::move(error)};
     };
     if (!started)
-        return fail("not enough memory for the wavetables");
+        return fail(Error::Of(ErrorCode::NoMemoryForTables));
     for (std::int64_t done = 0; done < frames;) {
         if (!proceed(done)) {
             sink.Abort();
@@ -31,11 +30,14 @@ RenderOutcome Run(bool started, std::int64_t frames, FrameSink& sink,
         }
         std::int64_t count = 0;
         const std::int16_t* block = next(count);
-        if (!block)
-            return fail("the sound ended after " + std::to_string(done) + " of " +
-                        std::to_string(frames) + " frames");
+        if (!block) {
+            Error ended = Error::Of(ErrorCode::SoundEndedEarly);
+            ended.number = done;
+            ended.total = frames;
+            return fail(std::move(ended));
+        }
         count = std::min(count, frames - done);
-        if (auto error = sink.Write(block, count); !error.empty())
+        if (Error error = sink.Write(block, count); !error.Ok())
             return fail(std::move(error));
         done += count;
     }
@@ -43,7 +45,7 @@ RenderOutcome Run(bool started, std::int64_t frames, FrameSink& sink,
         sink.Abort();
         return {RenderOutcome::Stopped, {}};
     }
-    if (auto error = sink.Commit(); !error.empty())
+    if (Error error = sink.Commit(); !error.Ok())
         return fail(std::move(error));
     return {};
 }

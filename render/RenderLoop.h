@@ -6,7 +6,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
+
+#include "errors/Error.h"
 
 namespace sylmor {
 class ToneEngine;
@@ -19,17 +20,16 @@ namespace sylmor::render {
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
-    // Empty on success, else why not.
-    virtual std::string Write(const std::int16_t* frames, std::int64_t count) = 0;
-    // Ends the output; empty on success.
-    virtual std::string Commit() = 0;
+    virtual Error Write(const std::int16_t* frames, std::int64_t count) = 0;
+    // Ends the output.
+    virtual Error Commit() = 0;
     // Throws away what has been written, as far as the output allows.
     virtual void Abort() = 0;
 };
 
 struct RenderOutcome {
     enum End { Done, Failed, Stopped } end = Done;
-    std::string error;  // for Failed
+    Error error;  // for Failed
 };
 
 // Renders `frames` frames of what the engine holds, as PLAY would play it,

@@ -47,77 +47,88 @@ sf_count_t IoTell(void* user) { return FileOf(user).Tell(); }
 
 }  // namespace
 
-std::string ChooseFormat(const OutputFormat& format, std::int64_t frames, SF_INFO& info)
+Error CheckLength(const OutputFormat& format, std::int64_t frames)
+{
+    constexpr std::int64_t kLimit = 0xFFFFFFFFLL;
+    if (HasFourGigabyteLimit(format.major) && frames * 4 > kLimit - 4096) {
+        Error error = Error::Of(ErrorCode::TooLongForFormat);
+        error.text = format.name;
+        error.number = kLimit;
+        return error;
+    }
+    return {};
+}
+
+Error ChooseFormat(const OutputFormat& format, std::int64_t frames, SF_INFO& info)
 {
     info = SF_INFO{};
     info.samplerate = format.sampleRate;
     info.channels = 2;
     info.format = format.SoundFileFormat();
-    if (HasFourGigabyteLimit(format.major) && frames * 4 > 0xFFFFFFFFLL - 4096)
-        return "the output is too long for this format's 4 GiB limit (use .w64, .rf64 or .flac)";
-    return {};
+    return CheckLength(format, frames);
 }
 
 SoundFileSink::~SoundFileSink() { Abort(); }
 
-std::string SoundFileSink::Open(const std::string& output, std::int64_t frames,
-                                const Encoding& encoding)
+Error SoundFileSink::Open(const std::string& output, std::int64_t frames, const Encoding& encoding)
 {
     Abort();
     m_output = output;
     SF_INFO info{};
-    if (auto error = ChooseFormat(*encoding.format, frames, info); !error.empty())
+    if (Error error = ChooseFormat(*encoding.format, frames, info); !error.Ok())
         return error;
-    if (const fileio::FileResult opened = m_file.Open(output); !opened.Ok())
-        return opened.message;
+    if (Error opened = m_file.Open(output); !opened.Ok())
+        return opened;
 
     SF_VIRTUAL_IO io{IoLength, IoSeek, IoRead, IoWrite, IoTell};
     m_sound = sf_open_virtual(&io, SFM_WRITE, &info, &m_file);
     if (!m_sound) {
-        const std::string reason = Reason("cannot write '" + output + "': " + sf_strerror(nullptr));
+        Error refused = Error::Of(ErrorCode::FormatRefused, output);
+        refused.text = encoding.format->name;
+        refused.detail = sf_strerror(nullptr);
+        Error reason = Reason(std::move(refused));
         m_file.Abort();
         return reason;
     }
-    if (auto error = ApplyEncoding(m_sound, encoding); !error.empty()) {
+    if (Error error = ApplyEncoding(m_sound, encoding); !error.Ok()) {
         Abort();
         return error;
     }
-    if (auto error = m_encoder.Start(*encoding.format); !error.empty()) {
+    if (Error error = m_encoder.Start(*encoding.format); !error.Ok()) {
         Abort();
         return error;
     }
     return {};
 }
 
-std::string SoundFileSink::Write(const std::int16_t* frames, std::int64_t count)
+Error SoundFileSink::Write(const std::int16_t* frames, std::int64_t count)
 {
     // An encoder may swallow a failed write; stopping at the first one saves
     // encoding the rest of an hour onto a full disk.
-    if (auto error = m_encoder.Write(m_sound, frames, count); !error.empty() || m_file.Failed())
-        return Reason("cannot write '" + m_output + "': " + error);
+    if (Error error = m_encoder.Write(m_sound, frames, count); !error.Ok() || m_file.Failed())
+        return Reason(std::move(error).Naming(m_output));
     return {};
 }
 
-std::string SoundFileSink::Commit()
+Error SoundFileSink::Commit()
 {
     // The resampler's last frames, written before the file is closed.
-    if (auto error = m_encoder.Finish(m_sound); !error.empty() || m_file.Failed()) {
-        const std::string reason = Reason("cannot write '" + m_output + "': " + error);
+    if (Error error = m_encoder.Finish(m_sound); !error.Ok() || m_file.Failed()) {
+        Error reason = Reason(std::move(error).Naming(m_output));
         Abort();
         return reason;
     }
     const int closed = sf_close(m_sound);
     m_sound = nullptr;
     if (closed != 0) {
-        const std::string reason =
-            Reason("cannot finish '" + m_output + "': " + sf_error_number(closed));
+        Error unfinished = Error::Of(ErrorCode::CannotFinish, m_output);
+        unfinished.detail = sf_error_number(closed);
+        Error reason = Reason(std::move(unfinished));
         Abort();
         return reason;
     }
     // A failed write that libsndfile did not report is reported here.
-    if (const fileio::FileResult committed = m_file.Commit(); !committed.Ok())
-        return committed.message;
-    return {};
+    return m_file.Commit();
 }
 
 void SoundFileSink::Abort()
@@ -129,10 +140,10 @@ void SoundFileSink::Abort()
     m_file.Abort();
 }
 
-std::string SoundFileSink::Reason(const std::string& fallback) const
+Error SoundFileSink::Reason(Error fallback) const
 {
-    const std::string failure = m_file.FailureText();
-    return failure.empty() ? fallback : failure;
+    Error failure = m_file.Failure();
+    return failure.Ok() ? fallback : failure;
 }
 
 }  // namespace sylmor::render

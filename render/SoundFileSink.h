@@ -24,20 +24,19 @@ public:
     SoundFileSink(const SoundFileSink&) = delete;
     SoundFileSink& operator=(const SoundFileSink&) = delete;
 
-    // The mixer's 44100 Hz, 16-bit stereo in the encoding's format.
-    // Empty on success, else why not.
-    std::string Open(const std::string& output, std::int64_t frames, const Encoding& encoding);
-    // Empty on success, else why not.
-    std::string Write(const std::int16_t* frames, std::int64_t count) override;
-    // Finishes the file and puts it in place. Empty on success.
-    std::string Commit() override;
+    // The mixer's 44100 Hz, 16-bit stereo in the encoding's format. Errors
+    // name the output as given.
+    Error Open(const std::string& output, std::int64_t frames, const Encoding& encoding);
+    Error Write(const std::int16_t* frames, std::int64_t count) override;
+    // Finishes the file and puts it in place.
+    Error Commit() override;
     // Closes and removes the temporary file.
     void Abort() override;
 
 private:
     // What went wrong: the file layer's own failure if it had one, since
     // libsndfile reports some of those only vaguely or not at all.
-    std::string Reason(const std::string& fallback) const;
+    Error Reason(Error fallback) const;
 
     fileio::SafeFile m_file;
     sf_private_tag* m_sound = nullptr;
@@ -45,9 +44,13 @@ private:
     FrameEncoder m_encoder;
 };
 
+// TooLongForFormat when `frames` frames of the mixer are more than the
+// format's header can count.
+Error CheckLength(const OutputFormat& format, std::int64_t frames);
+
 // Fills `info` for stereo in `format` at the rate its encoder takes, for
-// `frames` frames of the mixer. Empty when the format can hold that, else
-// why not; nothing is opened, so a refusal leaves nothing behind.
-std::string ChooseFormat(const OutputFormat& format, std::int64_t frames, SF_INFO& info);
+// `frames` frames of the mixer. TooLongForFormat when the format cannot
+// hold that; nothing is opened, so a refusal leaves nothing behind.
+Error ChooseFormat(const OutputFormat& format, std::int64_t frames, SF_INFO& info);
 
 }  // namespace sylmor::render

@@ -37,9 +37,8 @@ void CRangesDlg::OnSaveRanges()
     std::copy(std::begin(m_side), std::end(m_side), record.side);
     // Written beside the target and renamed over it, so a failed save leaves
     // the old file whole.
-    const FileStatus status = WriteRanges(g_saveName, record);
-    if (status != FileStatus::Ok)
-        ReportFileStatus(this, status);
+    if (const Error error = WriteRanges(g_saveName, record); !error.Ok())
+        ReportFileError(this, error);
 }
 
 void CRangesDlg::OnLoadRanges()
@@ -51,9 +50,8 @@ void CRangesDlg::OnLoadRanges()
     // The record is filled only by a whole file, so whatever goes wrong the
     // dialog keeps the limits and sides it had.
     RangeRecord record;
-    const FileStatus status = ReadRanges(g_loadName, record);
-    if (status != FileStatus::Ok) {
-        ReportFileStatus(this, status);
+    if (const Error error = ReadRanges(g_loadName, record); !error.Ok()) {
+        ReportFileError(this, error);
         return;
     }
     std::copy(std::begin(record.limit), std::end(record.limit), m_limit);

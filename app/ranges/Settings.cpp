@@ -19,9 +19,8 @@ void CToneDlg::OnSettings() { RunSettings(nullptr); }
 void CToneDlg::ShowStartupRanges()
 {
     RangeRecord record;
-    const FileStatus status = ReadRanges(m_startupFile, record);
-    if (status != FileStatus::Ok) {
-        ReportFileStatus(this, status);
+    if (const Error error = ReadRanges(m_startupFile, record); !error.Ok()) {
+        ReportFileError(this, error);
         return;
     }
     RunSettings(&record);

@@ -29,6 +29,20 @@ void ToLittleEndian(Unsigned value, unsigned char* bytes)
 
 }  // namespace
 
+Error FieldReader::Begin(std::int64_t legacyBytes, bool& legacy)
+{
+    legacy = Length() == legacyBytes;
+    char magic[8];
+    if (!Magic(magic) || std::memcmp(magic, legacy ? kLegacyMagic : kMagic, sizeof magic) != 0)
+        return Error::Of(ErrorCode::BadFile);
+    return {};
+}
+
+Error FieldReader::End(int items) const
+{
+    return m_items == items ? Error{} : Error::Of(ErrorCode::FileCutShort);
+}
+
 std::int64_t FieldReader::Length()
 {
     m_in.seekg(0, std::ios::end);

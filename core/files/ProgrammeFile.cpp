@@ -8,40 +8,27 @@
 
 namespace sylmor {
 
-FileStatus ReadProgramme(std::istream& in, ProgrammeRecord& out)
+Error ReadProgramme(std::istream& in, ProgrammeRecord& out)
 {
-    FieldReader reader(in);
-    // Only the exact length tells a legacy file; anything else is read as
-    // the current format and has to prove it by its magic and item count.
-    const bool legacy = reader.Length() == kLegacyProgrammeBytes;
-    char magic[8];
-    if (!reader.Magic(magic) ||
-        std::memcmp(magic, legacy ? kLegacyMagic : kMagic, sizeof magic) != 0)
-        return FileStatus::BadFile;
-
-    // Into a record of its own, so that a short file changes nothing.
-    ProgrammeRecord record;
-    record.legacy = legacy;
-    for (int i = 0; i < kRanges; ++i) {
-        reader.U32(record.rangeMin[i]);
-        reader.U32(record.rangeMax[i]);
-    }
-    for (int g = 0; g < kGenerators; ++g) {
-        reader.F64(record.freq[g]);
-        reader.F64(record.diff[g]);
-        reader.U16(record.volume[g]);
-    }
-    for (auto& on : record.genOn)
-        reader.U8(on);
-    if (!legacy) {
-        for (auto& side : record.side)
-            reader.I8(side);
-        reader.U32(record.duration);
-    }
-    if (reader.Items() != (legacy ? kLegacyProgrammeItems : kProgrammeItems))
-        return FileStatus::ReadError;
-    out = record;
-    return FileStatus::Ok;
+    return ReadRecord(in, kLegacyProgrammeBytes, kProgrammeItems, kLegacyProgrammeItems, out,
+                      [](FieldReader& reader, ProgrammeRecord& record) {
+                          for (int i = 0; i < kRanges; ++i) {
+                              reader.U32(record.rangeMin[i]);
+                              reader.U32(record.rangeMax[i]);
+                          }
+                          for (int g = 0; g < kGenerators; ++g) {
+                              reader.F64(record.freq[g]);
+                              reader.F64(record.diff[g]);
+                              reader.U16(record.volume[g]);
+                          }
+                          for (auto& on : record.genOn)
+                              reader.U8(on);
+                          if (!record.legacy) {
+                              for (auto& side : record.side)
+                                  reader.I8(side);
+                              reader.U32(record.duration);
+                          }
+                      });
 }
 
 bool WriteProgramme(std::ostream& out, const ProgrammeRecord& record)

@@ -10,7 +10,7 @@
 #include <istream>
 #include <ostream>
 
-#include "files/FileStatus.h"
+#include "errors/Error.h"
 #include "state/ToneState.h"
 
 namespace sylmor {
@@ -32,9 +32,10 @@ struct ProgrammeRecord {
     bool legacy = false;  // read from a 288-byte file: no sides, no duration
 };
 
-// `out` is written only when the whole record was read.
+// `out` is written only when the whole record was read; a failure names
+// no file (BadFile, FileCutShort).
 // Files on the disk: platform/files/StoredFiles.h.
-FileStatus ReadProgramme(std::istream& in, ProgrammeRecord& out);
+Error ReadProgramme(std::istream& in, ProgrammeRecord& out);
 
 // True when every item went into the stream.
 bool WriteProgramme(std::ostream& out, const ProgrammeRecord& record);

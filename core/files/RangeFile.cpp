@@ -1,36 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/RangeFile.h"
 
-#include <cstring>
-
 #include "files/BinaryFields.h"
 
 namespace sylmor {
 
-FileStatus ReadRanges(std::istream& in, RangeRecord& out)
+Error ReadRanges(std::istream& in, RangeRecord& out)
 {
-    FieldReader reader(in);
-    const bool legacy = reader.Length() == kLegacyRangeBytes;
-    char magic[8];
-    if (!reader.Magic(magic) ||
-        std::memcmp(magic, legacy ? kLegacyMagic : kMagic, sizeof magic) != 0)
-        return FileStatus::BadFile;
-
-    RangeRecord record;
-    record.legacy = legacy;
-    for (auto& limit : record.limit)
-        reader.F64(limit);
-    if (legacy) {
-        for (auto& side : record.side)
-            side = 1;
-    } else {
-        for (auto& side : record.side)
-            reader.I8(side);
-    }
-    if (reader.Items() != (legacy ? kLegacyRangeItems : kRangeItems))
-        return FileStatus::ReadError;
-    out = record;
-    return FileStatus::Ok;
+    return ReadRecord(in, kLegacyRangeBytes, kRangeItems, kLegacyRangeItems, out,
+                      [](FieldReader& reader, RangeRecord& record) {
+                          for (auto& limit : record.limit)
+                              reader.F64(limit);
+                          for (auto& side : record.side) {
+                              if (record.legacy)
+                                  side = 1;
+                              else
+                                  reader.I8(side);
+                          }
+                      });
 }
 
 bool WriteRanges(std::ostream& out, const RangeRecord& record)

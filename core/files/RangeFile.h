@@ -9,7 +9,7 @@
 #include <istream>
 #include <ostream>
 
-#include "files/FileStatus.h"
+#include "errors/Error.h"
 #include "state/ToneState.h"
 
 namespace sylmor {
@@ -28,9 +28,10 @@ struct RangeRecord {
     bool legacy = false;  // a legacy file's sides come back as +1
 };
 
-// `out` is written only when the whole record was read.
+// `out` is written only when the whole record was read; a failure names
+// no file (BadFile, FileCutShort).
 // Files on the disk: platform/files/StoredFiles.h.
-FileStatus ReadRanges(std::istream& in, RangeRecord& out);
+Error ReadRanges(std::istream& in, RangeRecord& out);
 
 // True when every item went into the stream.
 bool WriteRanges(std::ostream& out, const RangeRecord& record);

@@ -16,8 +16,6 @@ constexpr std::int64_t kMaxSeconds = kMaxSequenceMinutes * 60;
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string Quoted(std::string_view text) { return "„" + std::string(text) + "”"; }
-
 // Names travel through the program as UTF-8.
 std::filesystem::path PathFromUtf8(const std::string& utf8)
 {
@@ -115,7 +113,7 @@ struct LineParser {
 
     std::string_view text;
     std::size_t at = 0;
-    std::string error;
+    ErrorCode error = ErrorCode::Ok;
 
     void SkipSpace()
     {
@@ -135,7 +133,7 @@ struct LineParser {
 
     // A name in quotes, or one running up to a space, a comment or an arrow.
     // Empty with `error` set when there is none.
-    std::string_view Name(const char* missing)
+    std::string_view Name(ErrorCode missing)
     {
         if (AtEnd() || AtArrow()) {
             error = missing;
@@ -144,13 +142,13 @@ struct LineParser {
         if (text[at] == '"') {
             const std::size_t close = text.find('"', at + 1);
             if (close == std::string_view::npos) {
-                error = "brak zamykającego cudzysłowu";
+                error = ErrorCode::SequenceNoClosingQuote;
                 return {};
             }
             std::string_view name = text.substr(at + 1, close - at - 1);
             at = close + 1;
             if (name.empty())
-                error = "pusta nazwa programu";
+                error = ErrorCode::SequenceEmptyName;
             return name;
         }
         const std::size_t start = at;
@@ -170,16 +168,13 @@ struct LineParser {
     }
 };
 
-std::string ProgrammeMessage(FileStatus status, std::string_view name)
+ErrorCode ProgrammeFailure(const Error& error)
 {
-    switch (status) {
-    case FileStatus::CannotOpen:
-        return "nie mogę otworzyć programu " + Quoted(name);
-    case FileStatus::BadFile:
-        return Quoted(name) + " nie jest plikiem programu Sylmor";
-    default:
-        return "błąd podczas odczytu programu " + Quoted(name);
-    }
+    if (IsUnopened(error))
+        return ErrorCode::SequenceProgrammeCannotOpen;
+    if (error.code == ErrorCode::BadFile)
+        return ErrorCode::SequenceProgrammeNotSylmor;
+    return ErrorCode::SequenceProgrammeUnreadable;
 }
 
 // The whole stream, read in large pieces rather than a character at a time.
@@ -194,26 +189,21 @@ std::string ReadAll(std::istream& in)
 
 }  // namespace
 
-std::string SequenceError::Text() const
+Error ReadSequence(std::istream& in, const std::string& utf8Path, const ProgrammeReader& read,
+                   Sequence& out)
 {
-    if (line == 0)
-        return file + ": " + message;
-    return file + ":" + std::to_string(line) + ": " + message;
-}
-
-bool ReadSequence(std::istream& in, const std::string& utf8Path, const ProgrammeReader& read,
-                  Sequence& out, SequenceError& error)
-{
-    auto fail = [&](int line, std::string message) {
-        error.file = utf8Path;
+    auto fail = [&](int line, ErrorCode code, std::string_view text = {}) {
+        Error error = Error::Of(code, utf8Path);
         error.line = line;
-        error.message = std::move(message);
-        return false;
+        error.text = std::string(text);
+        if (code == ErrorCode::SequenceTooLong)
+            error.number = kMaxSequenceMinutes;
+        return error;
     };
 
     std::string content = ReadAll(in);
     if (in.bad())
-        return fail(0, "błąd podczas odczytu pliku sekwencji");
+        return fail(0, ErrorCode::SequenceCannotRead);
     // A byte-order mark, as some editors on Windows write one.
     if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
         content.erase(0, 3);
@@ -229,19 +219,19 @@ bool ReadSequence(std::istream& in, const std::string& utf8Path, const Programme
     // Each name is read once, at its first step; later steps take its index.
     std::unordered_map<std::string, std::uint32_t> known;
     std::string key;
-    auto programme = [&](std::string_view name, std::uint32_t& index) {
+    auto programme = [&](std::string_view name, std::uint32_t& index) -> Error {
         key.assign(name);
         if (const auto found = known.find(key); found != known.end()) {
             index = found->second;
-            return FileStatus::Ok;
+            return {};
         }
         ProgrammeRecord record;
-        if (const FileStatus status = load(key, record); status != FileStatus::Ok)
-            return status;
+        if (Error error = load(key, record); !error.Ok())
+            return error;
         index = static_cast<std::uint32_t>(sequence.programmes.size());
         sequence.programmes.push_back(record);
         known.emplace(key, index);
-        return FileStatus::Ok;
+        return {};
     };
     // Room for a step a line, so that the table of a long sequence is not
     // copied as it grows; but no more than one per 20 bytes, so that a file
@@ -264,7 +254,7 @@ bool ReadSequence(std::istream& in, const std::string& utf8Path, const Programme
         if (!text.empty() && text.back() == '\r')
             text.remove_suffix(1);
         if (!IsUtf8(text))
-            return fail(line, "wiersz nie jest poprawnym tekstem UTF-8");
+            return fail(line, ErrorCode::SequenceLineNotUtf8);
 
         LineParser parser(text);
         parser.SkipSpace();
@@ -273,11 +263,10 @@ bool ReadSequence(std::istream& in, const std::string& utf8Path, const Programme
         const std::string_view duration = parser.Word();
         std::int64_t stepSeconds = 0;
         if (!ParseDuration(duration, stepSeconds))
-            return fail(
-                line, "nieprawidłowy czas " + Quoted(duration) + ": oczekiwano m:ss albo h:mm:ss");
+            return fail(line, ErrorCode::SequenceBadDuration, duration);
         parser.SkipSpace();
-        const std::string_view first = parser.Name("brak nazwy programu po czasie");
-        if (!parser.error.empty())
+        const std::string_view first = parser.Name(ErrorCode::SequenceNoProgramme);
+        if (parser.error != ErrorCode::Ok)
             return fail(line, parser.error);
         parser.SkipSpace();
         std::string_view second;
@@ -285,43 +274,41 @@ bool ReadSequence(std::istream& in, const std::string& utf8Path, const Programme
         if (glide) {
             parser.at += 2;
             parser.SkipSpace();
-            second = parser.Name("brak nazwy programu po „->”");
-            if (!parser.error.empty())
+            second = parser.Name(ErrorCode::SequenceNoProgrammeAfterArrow);
+            if (parser.error != ErrorCode::Ok)
                 return fail(line, parser.error);
             parser.SkipSpace();
         }
         if (!parser.AtEnd())
-            return fail(line, "nieoczekiwany tekst " + Quoted(parser.Rest()) +
-                                  " (nazwę ze spacjami trzeba ująć w cudzysłów)");
+            return fail(line, ErrorCode::SequenceUnexpectedText, parser.Rest());
 
         seconds += stepSeconds;
         if (seconds > kMaxSeconds)
-            return fail(line, "sekwencja trwa dłużej niż " + std::to_string(kMaxSequenceMinutes) +
-                                  " minut");
+            return fail(line, ErrorCode::SequenceTooLong);
 
         SequenceStep step;
         step.frames = stepSeconds * kSampleRate;
         step.glide = glide;
         step.line = line;
-        if (const FileStatus status = programme(first, step.from); status != FileStatus::Ok)
-            return fail(line, ProgrammeMessage(status, first));
+        if (const Error error = programme(first, step.from); !error.Ok())
+            return fail(line, ProgrammeFailure(error), first);
         step.to = step.from;
         if (glide) {
-            if (const FileStatus status = programme(second, step.to); status != FileStatus::Ok)
-                return fail(line, ProgrammeMessage(status, second));
+            if (const Error error = programme(second, step.to); !error.Ok())
+                return fail(line, ProgrammeFailure(error), second);
         }
         sequence.steps.push_back(step);
     }
     const int last = line > 0 ? line : 1;
     if (sequence.steps.empty())
-        return fail(last, "sekwencja nie zawiera żadnego kroku");
+        return fail(last, ErrorCode::SequenceNoSteps);
     if (seconds == 0)
-        return fail(last, "łączny czas sekwencji wynosi zero");
+        return fail(last, ErrorCode::SequenceZeroLength);
     // Comment lines were counted as steps above.
     if (sequence.steps.capacity() > 2 * sequence.steps.size())
         sequence.steps.shrink_to_fit();
     out = std::move(sequence);
-    return true;
+    return {};
 }
 
 }  // namespace sylmor

@@ -16,31 +16,22 @@
 #include <istream>
 #include <string>
 
-#include "files/FileStatus.h"
+#include "errors/Error.h"
 #include "files/ProgrammeFile.h"
 #include "sequence/Sequence.h"
 
 namespace sylmor {
 
-struct SequenceError {
-    std::string file;     // the sequence file, as it was named
-    int line = 0;         // 1-based; 0 when the file as a whole could not be read
-    std::string message;  // Polish, UTF-8
-
-    // "file:line: message", or "file: message" without a line.
-    std::string Text() const;
-};
-
 // Reads one programme file, the way ReadProgramme does.
-using ProgrammeReader =
-    std::function<FileStatus(const std::string& utf8Path, ProgrammeRecord& out)>;
+using ProgrammeReader = std::function<Error(const std::string& utf8Path, ProgrammeRecord& out)>;
 
 // Reads the whole text of the sequence file `utf8Path`, open as `in`, and
 // every programme it names, beside that file. On success `out` holds the
-// steps; on any failure `out` is untouched and `error` says where and why.
+// steps; on any failure `out` is untouched and the error names the sequence
+// file, its line (1-based) and, for a programme, the name as written.
 // The file is opened by LoadSequence (platform/files/StoredFiles.h).
-bool ReadSequence(std::istream& in, const std::string& utf8Path, const ProgrammeReader& read,
-                  Sequence& out, SequenceError& error);
+Error ReadSequence(std::istream& in, const std::string& utf8Path, const ProgrammeReader& read,
+                   Sequence& out);
 
 // The longest sequence accepted, in minutes: the longest playing time the
 // window takes.

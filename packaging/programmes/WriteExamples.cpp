@@ -71,19 +71,20 @@ bool WriteSequence(const std::string& folder, const Sequence& sequence)
         text += "\n";
     }
     const std::string path = folder + "/" + sequence.name + ".sylseq";
-    const sylmor::FileStatus status = sylmor::WriteReplacing(path, [&](std::ostream& out) {
+    const sylmor::Error written = sylmor::WriteReplacing(path, [&](std::ostream& out) {
         out << text;
         return static_cast<bool>(out);
     });
-    if (status != sylmor::FileStatus::Ok) {
+    if (!written.Ok()) {
         std::fprintf(stderr, "sylmor-examples: cannot write %s\n", path.c_str());
         return false;
     }
     // A table entry the reader refuses is a fault here, not in a user's hands.
     sylmor::Sequence read;
-    sylmor::SequenceError error;
-    if (!LoadSequence(path, read, error)) {
-        std::fprintf(stderr, "sylmor-examples: %s\n", error.Text().c_str());
+    if (const sylmor::Error error = LoadSequence(path, read); !error.Ok()) {
+        // A build step's words for the project's own developer: the code will do.
+        std::fprintf(stderr, "sylmor-examples: %s:%d: refused (error %d) at %s\n", path.c_str(),
+                     error.line, static_cast<int>(error.code), error.text.c_str());
         return false;
     }
     return true;
@@ -106,7 +107,7 @@ int main(int argc, char** argv)
         state.m_diff[0] = example.difference;
         state.m_duration = example.minutes;
         const std::string path = std::string(argv[1]) + "/" + example.name + ".syl";
-        if (WriteProgramme(path, CaptureProgramme(state)) != sylmor::FileStatus::Ok) {
+        if (!WriteProgramme(path, CaptureProgramme(state)).Ok()) {
             std::fprintf(stderr, "sylmor-examples: cannot write %s\n", path.c_str());
             return 1;
         }

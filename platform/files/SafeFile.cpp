@@ -9,13 +9,7 @@
 
 namespace sylmor::fileio {
 
-namespace {
-
-std::string Quoted(const std::string& name) { return "'" + name + "'"; }
-
-FileResult Refused(std::string message) { return {FileStatus::CannotOpen, std::move(message)}; }
-
-}  // namespace
+namespace {}  // namespace
 
 std::filesystem::path PathFromUtf8(const std::string& utf8)
 {
@@ -81,7 +75,7 @@ std::error_code CreateUnderTemporaryName(
 
 // --- writing -------------------------------------------------------------------
 
-FileResult SafeFile::Open(const std::string& target)
+Error SafeFile::Open(const std::string& target)
 {
     Abort();
     m_error.clear();
@@ -92,17 +86,17 @@ FileResult SafeFile::Open(const std::string& target)
 
     PathInfo info;
     if (const std::error_code error = m_fs.Inspect(m_target, info))
-        return Refused("cannot write " + Quoted(target) + ": " + error.message());
+        return Error::Of(ErrorCode::CannotReach, target, error);
     switch (info.kind) {
     case PathKind::Folder:
-        return Refused(Quoted(target) + " is a folder");
+        return Error::Of(ErrorCode::IsFolder, target);
     case PathKind::Other:
-        return Refused(Quoted(target) + " is not a regular file");
+        return Error::Of(ErrorCode::NotRegularFile, target);
     case PathKind::Regular:
         // Renaming over a file needs only the folder's permission, so the
         // file's own protection has to be honoured here.
         if (const std::error_code error = m_fs.CheckWritable(m_target))
-            return Refused(Quoted(target) + " may not be written: " + error.message());
+            return Error::Of(ErrorCode::NotWritable, target, error);
         m_mode = info.mode;
         break;
     case PathKind::Missing:
@@ -112,8 +106,7 @@ FileResult SafeFile::Open(const std::string& target)
     std::unique_ptr<IOpenFile> file;
     if (const std::error_code error = m_fs.CreateTemporary(FolderOf(m_target), m_temporary, file)) {
         m_temporary.clear();
-        return Refused("cannot create a file in the folder of " + Quoted(target) + ": " +
-                       error.message());
+        return Error::Of(ErrorCode::CannotCreateBeside, target, error);
     }
     // At once, not at the end: a private file's new contents must not be
     // readable by others while they are being written.
@@ -182,17 +175,17 @@ std::int64_t SafeFile::Size()
     return size;
 }
 
-std::string SafeFile::FailureText() const
+Error SafeFile::Failure() const
 {
     if (!m_error)
         return {};
-    return "cannot write " + Quoted(m_shownName) + ": " + m_error.message();
+    return Error::Of(ErrorCode::CannotWrite, m_shownName, m_error);
 }
 
-FileResult SafeFile::Commit()
+Error SafeFile::Commit()
 {
     if (!m_file)
-        return {FileStatus::WriteError, "cannot write " + Quoted(m_shownName) + ": not open"};
+        return Error::Of(ErrorCode::NotOpen, m_shownName);
     if (!m_error)
         Fail(m_file->Sync());
     // Network file systems may report a failed write only here.
@@ -201,22 +194,18 @@ FileResult SafeFile::Commit()
     if (!m_error)
         Fail(closed);
     if (m_error) {
-        const std::string message = FailureText();
+        Error failure = Failure();
         Abort();
-        return {FileStatus::WriteError, message};
+        return failure;
     }
 
     if (const std::error_code error = m_fs.ReplaceWith(m_temporary, m_target)) {
         Abort();
-        return {FileStatus::WriteError,
-                "cannot put " + Quoted(m_shownName) + " in place: " + error.message()};
+        return Error::Of(ErrorCode::CannotPutInPlace, m_shownName, error);
     }
     m_temporary.clear();
-    if (const std::error_code error = m_fs.SyncFolder(FolderOf(m_target))) {
-        return {FileStatus::WriteError,
-                Quoted(m_shownName) +
-                    " is written, but its folder could not be synced: " + error.message()};
-    }
+    if (const std::error_code error = m_fs.SyncFolder(FolderOf(m_target)))
+        return Error::Of(ErrorCode::FolderNotSynced, m_shownName, error);
     return {};
 }
 
@@ -232,16 +221,15 @@ void SafeFile::Abort()
     }
 }
 
-FileResult SaveFile(const std::string& target, const std::function<bool(std::ostream&)>& write,
-                    IFileSystem& fs)
+Error SaveFile(const std::string& target, const std::function<bool(std::ostream&)>& write,
+               IFileSystem& fs)
 {
     SafeFile file(fs);
-    if (FileResult opened = file.Open(target); !opened.Ok())
+    if (Error opened = file.Open(target); !opened.Ok())
         return opened;
     std::ostringstream image;
     if (!write(image) || !image.good())
-        return {FileStatus::WriteError,
-                "cannot write " + Quoted(target) + ": not every item could be written"};
+        return Error::Of(ErrorCode::ItemsNotWritten, target);
     const std::string bytes = image.str();
     file.Write(bytes.data(), bytes.size());
     return file.Commit();
@@ -304,7 +292,7 @@ InputFile::InputFile() : m_stream(nullptr) {}
 
 InputFile::~InputFile() = default;
 
-FileResult InputFile::Open(const std::string& path, IFileSystem& fs)
+Error InputFile::Open(const std::string& path, IFileSystem& fs)
 {
     m_stream.rdbuf(nullptr);
     m_buffer.reset();
@@ -312,10 +300,10 @@ FileResult InputFile::Open(const std::string& path, IFileSystem& fs)
     PathKind kind = PathKind::Regular;
     if (const std::error_code error = fs.OpenForReading(path, file, kind)) {
         if (kind == PathKind::Folder)
-            return Refused(Quoted(path) + " is a folder");
+            return Error::Of(ErrorCode::IsFolder, path);
         if (kind == PathKind::Other)
-            return Refused(Quoted(path) + " is not a regular file");
-        return Refused("cannot open " + Quoted(path) + ": " + error.message());
+            return Error::Of(ErrorCode::NotRegularFile, path);
+        return Error::Of(ErrorCode::CannotOpen, path, error);
     }
     m_buffer = std::make_unique<Buffer>(std::move(file));
     m_stream.rdbuf(m_buffer.get());

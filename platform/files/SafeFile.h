@@ -15,19 +15,10 @@
 #include <string>
 #include <system_error>
 
-#include "files/FileStatus.h"
+#include "errors/Error.h"
 #include "platform/files/FileSystem.h"
 
 namespace sylmor::fileio {
-
-// `status` picks the window's message; `message` is a sentence in English
-// that names the file, for the renderer.
-struct FileResult {
-    FileStatus status = FileStatus::Ok;
-    std::string message;
-
-    bool Ok() const { return status == FileStatus::Ok; }
-};
 
 class SafeFile {
 public:
@@ -36,11 +27,13 @@ public:
     SafeFile(const SafeFile&) = delete;
     SafeFile& operator=(const SafeFile&) = delete;
 
-    // Refuses (CannotOpen) a target that is a folder or no regular file or
-    // that this process may not write, and a folder it cannot create a file
-    // in; otherwise the temporary is open, with the mode of the file it is
-    // to replace. A link is followed: its file is replaced, not the link.
-    FileResult Open(const std::string& target);
+    // Refuses a target that is a folder (IsFolder) or no regular file
+    // (NotRegularFile) or that this process may not write (NotWritable), and
+    // a folder it cannot create a file in (CannotCreateBeside); otherwise the
+    // temporary is open, with the mode of the file it is to replace. A link
+    // is followed: its file is replaced, not the link. Errors name the target
+    // as given.
+    Error Open(const std::string& target);
 
     // A failure is kept, the later calls fail too, and Commit reports it:
     // a writer that ignores what a call returns cannot hide it.
@@ -51,14 +44,14 @@ public:
     std::int64_t Size();  // -1 on failure
 
     bool Failed() const { return static_cast<bool>(m_error); }
-    // Why the first failure happened, naming the target; empty when none has.
-    std::string FailureText() const;
+    // The first failure (CannotWrite, naming the target); Ok when none has.
+    Error Failure() const;
 
     // Syncs and closes the temporary, renames it over the target and syncs
-    // the folder. On a failure before
-    // the rename (WriteError) the temporary is removed and the target is
-    // as it was.
-    FileResult Commit();
+    // the folder. On a failure before the rename (CannotWrite, NotOpen,
+    // CannotPutInPlace) the temporary is removed and the target is as it
+    // was; FolderNotSynced comes after it.
+    Error Commit();
     // Closes and removes the temporary.
     void Abort();
 
@@ -76,9 +69,10 @@ private:
 };
 
 // Saves a small file that `write` produces in memory: nothing reaches the
-// disk unless `write` returns true with its stream intact.
-FileResult SaveFile(const std::string& target, const std::function<bool(std::ostream&)>& write,
-                    IFileSystem& fs = SystemFileSystem());
+// disk unless `write` returns true with its stream intact (else
+// ItemsNotWritten).
+Error SaveFile(const std::string& target, const std::function<bool(std::ostream&)>& write,
+               IFileSystem& fs = SystemFileSystem());
 
 // A regular file open for reading as a stream that can seek.
 class InputFile {
@@ -88,9 +82,9 @@ public:
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    // CannotOpen, naming the file, for a missing file, a folder, or
-    // anything else that is no regular file.
-    FileResult Open(const std::string& path, IFileSystem& fs = SystemFileSystem());
+    // CannotOpen, IsFolder or NotRegularFile, naming the file, for a missing
+    // file, a folder, or anything else that is no regular file.
+    Error Open(const std::string& path, IFileSystem& fs = SystemFileSystem());
     std::istream& Stream() { return m_stream; }
 
 private:

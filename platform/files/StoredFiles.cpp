@@ -3,68 +3,64 @@
 
 namespace sylmor {
 
-FileStatus ReadProgramme(const std::string& utf8Path, ProgrammeRecord& out)
+Error ReadProgramme(const std::string& utf8Path, ProgrammeRecord& out)
 {
     fileio::InputFile in;
-    if (const fileio::FileResult opened = in.Open(utf8Path); !opened.Ok())
-        return opened.status;
-    return ReadProgramme(in.Stream(), out);
+    if (Error opened = in.Open(utf8Path); !opened.Ok())
+        return opened;
+    return ReadProgramme(in.Stream(), out).Naming(utf8Path);
 }
 
-FileStatus ReadRanges(const std::string& utf8Path, RangeRecord& out)
+Error ReadRanges(const std::string& utf8Path, RangeRecord& out)
 {
     fileio::InputFile in;
-    if (const fileio::FileResult opened = in.Open(utf8Path); !opened.Ok())
-        return opened.status;
-    return ReadRanges(in.Stream(), out);
+    if (Error opened = in.Open(utf8Path); !opened.Ok())
+        return opened;
+    return ReadRanges(in.Stream(), out).Naming(utf8Path);
 }
 
-FileStatus LoadProgrammeFile(const std::string& utf8Path, ToneState& state)
+Error LoadProgrammeFile(const std::string& utf8Path, ToneState& state)
 {
     ProgrammeRecord record;
-    const FileStatus status = ReadProgramme(utf8Path, record);
-    if (status == FileStatus::Ok)
+    Error error = ReadProgramme(utf8Path, record);
+    if (error.Ok())
         ApplyProgramme(record, state);
-    return status;
+    return error;
 }
 
-FileStatus WriteReplacing(const std::string& utf8Path,
-                          const std::function<bool(std::ostream&)>& write)
+Error WriteReplacing(const std::string& utf8Path, const std::function<bool(std::ostream&)>& write)
 {
-    return fileio::SaveFile(utf8Path, write).status;
+    return fileio::SaveFile(utf8Path, write);
 }
 
-FileStatus WriteProgramme(const std::string& utf8Path, const ProgrammeRecord& record)
+Error WriteProgramme(const std::string& utf8Path, const ProgrammeRecord& record)
 {
     return WriteReplacing(utf8Path,
                           [&record](std::ostream& out) { return WriteProgramme(out, record); });
 }
 
-FileStatus WriteRanges(const std::string& utf8Path, const RangeRecord& record)
+Error WriteRanges(const std::string& utf8Path, const RangeRecord& record)
 {
     return WriteReplacing(utf8Path,
                           [&record](std::ostream& out) { return WriteRanges(out, record); });
 }
 
-bool LoadSequence(const std::string& utf8Path, const ProgrammeReader& read, Sequence& out,
-                  SequenceError& error)
+Error LoadSequence(const std::string& utf8Path, const ProgrammeReader& read, Sequence& out)
 {
     fileio::InputFile in;
-    if (!in.Open(utf8Path).Ok()) {
-        error = {utf8Path, 0, "nie mogę otworzyć pliku sekwencji"};
-        return false;
-    }
-    return ReadSequence(in.Stream(), utf8Path, read, out, error);
+    if (!in.Open(utf8Path).Ok())
+        return Error::Of(ErrorCode::SequenceCannotOpen, utf8Path);
+    return ReadSequence(in.Stream(), utf8Path, read, out);
 }
 
-bool LoadSequence(const std::string& utf8Path, Sequence& out, SequenceError& error)
+Error LoadSequence(const std::string& utf8Path, Sequence& out)
 {
     return LoadSequence(
         utf8Path,
         [](const std::string& path, ProgrammeRecord& record) {
             return ReadProgramme(path, record);
         },
-        out, error);
+        out);
 }
 
 }  // namespace sylmor

@@ -7,7 +7,6 @@
 #include <ostream>
 #include <string>
 
-#include "files/FileStatus.h"
 #include "files/ProgrammeFile.h"
 #include "files/RangeFile.h"
 #include "platform/files/SafeFile.h"
@@ -18,31 +17,30 @@ namespace sylmor {
 
 using fileio::PathFromUtf8;
 
-// CannotOpen for a file that is missing, a folder or no regular file; the
-// formats' own outcomes otherwise. `out` is written only on success.
-FileStatus ReadProgramme(const std::string& utf8Path, ProgrammeRecord& out);
-FileStatus ReadRanges(const std::string& utf8Path, RangeRecord& out);
+// CannotOpen, IsFolder or NotRegularFile for a file that is missing, a
+// folder or no regular file; the formats' own errors otherwise, naming the
+// file. `out` is written only on success.
+Error ReadProgramme(const std::string& utf8Path, ProgrammeRecord& out);
+Error ReadRanges(const std::string& utf8Path, RangeRecord& out);
 
 // ReadProgramme, then ApplyProgramme when it succeeded; a failure changes
 // nothing in the state.
-FileStatus LoadProgrammeFile(const std::string& utf8Path, ToneState& state);
+Error LoadProgrammeFile(const std::string& utf8Path, ToneState& state);
 
-// CannotOpen when the target cannot be written at all, WriteError when the
+// SafeFile's errors (platform/files/SafeFile.h): the target refused, or the
 // writing failed; either way the file that was there is as it was.
-FileStatus WriteProgramme(const std::string& utf8Path, const ProgrammeRecord& record);
-FileStatus WriteRanges(const std::string& utf8Path, const RangeRecord& record);
+Error WriteProgramme(const std::string& utf8Path, const ProgrammeRecord& record);
+Error WriteRanges(const std::string& utf8Path, const RangeRecord& record);
 
 // The same for any writer: the target is replaced only when `write`
 // returns true with its stream intact.
-FileStatus WriteReplacing(const std::string& utf8Path,
-                          const std::function<bool(std::ostream&)>& write);
+Error WriteReplacing(const std::string& utf8Path, const std::function<bool(std::ostream&)>& write);
 
 // The sequence file and every programme it names, read by `read`; a
 // sequence file that cannot be opened (missing, a folder, no regular file)
-// is an error without a line. On any failure `out` is untouched.
-bool LoadSequence(const std::string& utf8Path, const ProgrammeReader& read, Sequence& out,
-                  SequenceError& error);
+// is SequenceCannotOpen, without a line. On any failure `out` is untouched.
+Error LoadSequence(const std::string& utf8Path, const ProgrammeReader& read, Sequence& out);
 // The same with ReadProgramme above (legacy programmes included).
-bool LoadSequence(const std::string& utf8Path, Sequence& out, SequenceError& error);
+Error LoadSequence(const std::string& utf8Path, Sequence& out);
 
 }  // namespace sylmor

@@ -4,18 +4,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <string_view>
 
 #include "engine/ToneEngine.h"
+#include "files/FileKinds.h"
 #include "files/ProgrammeFile.h"
 #include "platform/files/SafeFile.h"
 #include "platform/files/StoredFiles.h"
 #include "render/RenderLoop.h"
 #include "render/SoundFileSink.h"
+#include "render/cli/ErrorText.h"
 #include "render/cli/Progress.h"
 #include "render/cli/StreamOutput.h"
 
@@ -23,17 +23,7 @@ namespace sylmor::render {
 
 namespace {
 
-std::string DescribeLoadFailure(FileStatus status)
-{
-    switch (status) {
-    case FileStatus::BadFile:
-        return "not a Sylmor programme file (its magic does not match its length)";
-    case FileStatus::ReadError:
-        return "the programme file is cut short";
-    default:
-        return "cannot read the file";
-    }
-}
+constexpr char kStandardInput[] = "standard input";
 
 int Fail(std::FILE* err, const std::string& message)
 {
@@ -41,35 +31,24 @@ int Fail(std::FILE* err, const std::string& message)
     return 1;
 }
 
+int Fail(std::FILE* err, const Error& error) { return Fail(err, EnglishText(error)); }
+
 // A programme from standard input reads as the same bytes from a file would.
 // Nothing after the first 300 bytes counts, and only whether there are
 // exactly 288 tells a legacy programme, so the rest is not waited for.
-FileStatus LoadProgrammeFromStandardInput(ToneState& state)
+Error LoadProgrammeFromStandardInput(ToneState& state)
 {
     std::string bytes(static_cast<std::size_t>(kProgrammeBytes) + 1, '\0');
     const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), stdin);
     if (got < bytes.size() && std::ferror(stdin))
-        return FileStatus::CannotOpen;
+        return Error::Of(ErrorCode::CannotRead, kStandardInput);
     bytes.resize(got);
     std::istringstream in(bytes);
     ProgrammeRecord record;
-    const FileStatus status = ReadProgramme(in, record);
-    if (status == FileStatus::Ok)
+    Error error = ReadProgramme(in, record).Naming(kStandardInput);
+    if (error.Ok())
         ApplyProgramme(record, state);
-    return status;
-}
-
-// A sequence names its programmes beside its own file, so it is told by its
-// name, as the window tells it.
-bool NamesSequence(const std::string& name)
-{
-    constexpr std::string_view kExtension = ".sylseq";
-    if (name.size() < kExtension.size())
-        return false;
-    std::string end = name.substr(name.size() - kExtension.size());
-    for (char& c : end)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return end == kExtension;
+    return error;
 }
 
 }  // namespace
@@ -84,26 +63,21 @@ int Render(const Arguments& args, std::FILE* err, bool showProgress)
     std::optional<Sequence> sequence;
     const bool fromStdin = args.programme == kStandardStream;
     if (fromStdin) {
-        if (const FileStatus status = LoadProgrammeFromStandardInput(engine);
-            status != FileStatus::Ok)
-            return Fail(err, "standard input: " + DescribeLoadFailure(status) +
-                                 (status == FileStatus::BadFile
+        if (const Error error = LoadProgrammeFromStandardInput(engine); !error.Ok())
+            return Fail(err, EnglishText(error) +
+                                 (error.code == ErrorCode::BadFile
                                       ? " (a sequence cannot come from standard input: name its "
                                         "file)"
                                       : ""));
-    } else if (NamesSequence(args.programme)) {
-        SequenceError error;
-        if (!LoadSequence(args.programme, sequence.emplace(), error))
-            return Fail(err, error.Text());
+    } else if (NamesSequenceFile(args.programme)) {
+        // A sequence names its programmes beside its own file, so it is told
+        // by its name, as the window tells it.
+        if (const Error error = LoadSequence(args.programme, sequence.emplace()); !error.Ok())
+            return Fail(err, error);
     } else {
         // Only a regular file: opening a FIFO or a device could wait forever.
-        fileio::InputFile in;
-        if (const fileio::FileResult opened = in.Open(args.programme); !opened.Ok())
-            return Fail(err, opened.message);
-        ProgrammeRecord record;
-        if (const FileStatus status = ReadProgramme(in.Stream(), record); status != FileStatus::Ok)
-            return Fail(err, args.programme + ": " + DescribeLoadFailure(status));
-        ApplyProgramme(record, engine);
+        if (const Error error = LoadProgrammeFile(args.programme, engine); !error.Ok())
+            return Fail(err, error);
     }
 
     // A sequence is as long as its steps; --seconds can only cut it.
@@ -116,19 +90,18 @@ int Render(const Arguments& args, std::FILE* err, bool showProgress)
     Encoding encoding;
     encoding.format = args.format ? args.format : FormatForFileName(args.output);
     if (!encoding.format)
-        return Fail(err, "cannot tell the audio format from the name '" + args.output +
-                             "' (use .wav, .flac, .ogg, .opus, .mp3, ... or --format)");
+        return Fail(err, Error::Of(ErrorCode::UnknownFormat, args.output));
     encoding.quality = args.quality;
     encoding.stream = toStdout && StreamOutput::IsPipe(STDOUT_FILENO);
-    if (const auto error = CheckQuality(encoding); !error.empty())
+    if (const Error error = CheckQuality(encoding); !error.Ok())
         return Fail(err, error);
 
     SoundFileSink file;
     StreamOutput stream(STDOUT_FILENO);
     FrameSink& sink = toStdout ? static_cast<FrameSink&>(stream) : file;
-    if (const auto error =
+    if (const Error error =
             toStdout ? stream.Open(encoding, total) : file.Open(args.output, total, encoding);
-        !error.empty())
+        !error.Ok())
         return Fail(err, error);
 
     Progress progress(total, showProgress, err);

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
+#include <system_error>
 #include <vector>
 
 #include "state/ToneState.h"
@@ -21,8 +21,6 @@ void OnOutputClosed(int) { g_outputClosed = true; }
 
 namespace {
 
-const char kClosed[] = "standard output was closed";
-
 // libsndfile's default FLAC compression level, and its reading of a quality.
 constexpr unsigned kFlacDefaultLevel = 5;
 
@@ -33,21 +31,33 @@ unsigned FlacLevel(const Encoding& encoding)
     return static_cast<unsigned>(std::lround((1.0 - *encoding.quality) * 8.0));
 }
 
+Error Described(ErrorCode code, const OutputFormat& format, std::string detail = {})
+{
+    Error error = Error::Of(code);
+    error.text = format.description;
+    error.detail = std::move(detail);
+    return error;
+}
+
 // Whether libsndfile takes the format over a pipe, asked of a pipe of our
 // own: refusing some formats, it has written part of their header first,
 // which the reader of the real one would take for sound.
-std::string RefusalOverAPipe(const OutputFormat& format)
+Error RefusalOverAPipe(const OutputFormat& format)
 {
     int ends[2];
-    if (::pipe(ends) != 0)
-        return std::string("no pipe to try the format on: ") + std::strerror(errno);
+    if (::pipe(ends) != 0) {
+        Error error = Described(ErrorCode::NoPipeToTry, format);
+        error.system = std::error_code(errno, std::generic_category());
+        return error;
+    }
     SF_INFO info{};
     info.samplerate = format.sampleRate;
     info.channels = 2;
     info.format = format.SoundFileFormat();
     // A header is far smaller than what a pipe holds, so nothing waits for a reader.
     SNDFILE* file = sf_open_fd(ends[1], SFM_WRITE, &info, SF_FALSE);
-    std::string refusal = file ? std::string() : sf_strerror(nullptr);
+    Error refusal =
+        file ? Error{} : Described(ErrorCode::OutputRefused, format, sf_strerror(nullptr));
     if (file)
         sf_close(file);
     ::close(ends[1]);
@@ -75,7 +85,7 @@ struct StreamOutput::Flac {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
-                flac->error = n < 0 ? std::strerror(errno) : "nothing written";
+                flac->error = std::error_code(n < 0 ? errno : EIO, std::generic_category());
                 return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
             }
             buffer += n;
@@ -84,17 +94,21 @@ struct StreamOutput::Flac {
         return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
     }
 
-    std::string Failure() const
+    // The system's reason when writing failed, else the encoder's state.
+    Error Failure(ErrorCode code, const OutputFormat& format) const
     {
-        if (!error.empty())
-            return error;
-        return FLAC__StreamEncoderStateString[FLAC__stream_encoder_get_state(encoder)];
+        Error failure = Described(code, format);
+        failure.system = error;
+        if (!error)
+            failure.detail =
+                FLAC__StreamEncoderStateString[FLAC__stream_encoder_get_state(encoder)];
+        return failure;
     }
 
     int fd = -1;
     FLAC__StreamEncoder* encoder = nullptr;
     std::vector<FLAC__int32> samples;
-    std::string error;
+    std::error_code error;
 };
 
 StreamOutput::StreamOutput(int fd) : m_fd(fd) {}
@@ -107,18 +121,22 @@ bool StreamOutput::IsPipe(int fd)
     return ::fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
 }
 
-std::string StreamOutput::Open(const Encoding& encoding, std::int64_t frames)
+Error StreamOutput::Open(const Encoding& encoding, std::int64_t frames)
 {
     const OutputFormat& format = *encoding.format;
+    m_format = &format;
     if (::isatty(m_fd))
-        return "standard output is a terminal; send the sound to a pipe or a file";
+        return Error::Of(ErrorCode::OutputIsTerminal);
 
     if (encoding.stream && format.major == SF_FORMAT_FLAC && format.sampleRate == kSampleRate) {
         auto flac = std::make_unique<Flac>();
         flac->fd = m_fd;
         flac->encoder = FLAC__stream_encoder_new();
-        if (!flac->encoder)
-            return "not enough memory for the FLAC encoder";
+        if (!flac->encoder) {
+            Error error = Error::Of(ErrorCode::NoMemoryForEncoder);
+            error.text = "FLAC";
+            return error;
+        }
         FLAC__stream_encoder_set_channels(flac->encoder, 2);
         FLAC__stream_encoder_set_bits_per_sample(flac->encoder, 16);
         FLAC__stream_encoder_set_sample_rate(flac->encoder, kSampleRate);
@@ -126,61 +144,65 @@ std::string StreamOutput::Open(const Encoding& encoding, std::int64_t frames)
         FLAC__stream_encoder_set_total_samples_estimate(flac->encoder,
                                                         static_cast<FLAC__uint64>(frames));
         if (FLAC__stream_encoder_init_stream(flac->encoder, &Flac::Out, nullptr, nullptr, nullptr,
-                                             flac.get()) != FLAC__STREAM_ENCODER_INIT_STATUS_OK)
-            return "cannot write FLAC to standard output: " + flac->Failure();
+                                             flac.get()) != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
+            Error error = flac->Failure(ErrorCode::EncoderNotStarted, format);
+            error.text = "FLAC";
+            return error;
+        }
         m_flac = std::move(flac);
         return {};
     }
 
     if (encoding.stream)
-        if (const std::string refusal = RefusalOverAPipe(format); !refusal.empty())
-            return format.description + " cannot go to standard output: " + refusal;
+        if (Error refusal = RefusalOverAPipe(format); !refusal.Ok())
+            return refusal;
     SF_INFO info{};
     info.samplerate = format.sampleRate;
     info.channels = 2;
     info.format = format.SoundFileFormat();
     m_file = sf_open_fd(m_fd, SFM_WRITE, &info, SF_FALSE);
     if (!m_file)
-        return format.description + " cannot go to standard output: " + sf_strerror(nullptr);
-    if (auto error = ApplyEncoding(m_file, encoding); !error.empty())
+        return Described(ErrorCode::OutputRefused, format, sf_strerror(nullptr));
+    if (Error error = ApplyEncoding(m_file, encoding); !error.Ok())
         return error;
     return m_encoder.Start(format);
 }
 
-std::string StreamOutput::Write(const std::int16_t* frames, std::int64_t count)
+Error StreamOutput::Write(const std::int16_t* frames, std::int64_t count)
 {
-    std::string error;
+    Error error;
     if (m_flac) {
         auto& samples = m_flac->samples;
         samples.assign(frames, frames + count * 2);
         if (!FLAC__stream_encoder_process_interleaved(m_flac->encoder, samples.data(),
                                                       static_cast<uint32_t>(count)))
-            error = m_flac->Failure();
+            error = m_flac->Failure(ErrorCode::CannotWriteOutput, *m_format);
     } else if (m_file) {
-        error = m_encoder.Write(m_file, frames, count);
+        if (!m_encoder.Write(m_file, frames, count).Ok())
+            error = Described(ErrorCode::CannotWriteOutput, *m_format);
     }
     if (g_outputClosed)
-        return kClosed;
-    return error.empty() ? error : "cannot write to standard output: " + error;
+        return Error::Of(ErrorCode::OutputClosed);
+    return error;
 }
 
-std::string StreamOutput::Commit()
+Error StreamOutput::Commit()
 {
-    std::string error;
+    Error error;
     if (m_flac) {
         if (!FLAC__stream_encoder_finish(m_flac->encoder))
-            error = m_flac->Failure();
+            error = m_flac->Failure(ErrorCode::CannotFinishOutput, *m_format);
         m_flac.reset();
     } else if (m_file) {
-        error = m_encoder.Finish(m_file);
+        const bool finished = m_encoder.Finish(m_file).Ok();
         const int closed = sf_close(m_file);
         m_file = nullptr;
-        if (error.empty() && closed != 0)
-            error = sf_error_number(closed);
+        if (!finished || closed != 0)
+            error = Described(ErrorCode::CannotFinishOutput, *m_format);
     }
     if (g_outputClosed)
-        return kClosed;
-    return error.empty() ? error : "cannot finish standard output: " + error;
+        return Error::Of(ErrorCode::OutputClosed);
+    return error;
 }
 
 void StreamOutput::Abort()

@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "render/Formats.h"
 #include "render/FrameEncoder.h"
@@ -38,17 +37,17 @@ public:
     // True for a pipe or socket, as libsndfile tells them.
     static bool IsPipe(int fd);
 
-    // `frames` is the whole length, known before the first frame. Empty on
-    // success, else why not.
-    std::string Open(const Encoding& encoding, std::int64_t frames);
-    std::string Write(const std::int16_t* frames, std::int64_t count) override;
-    std::string Commit() override;
+    // `frames` is the whole length, known before the first frame.
+    Error Open(const Encoding& encoding, std::int64_t frames);
+    Error Write(const std::int16_t* frames, std::int64_t count) override;
+    Error Commit() override;
     // Stops writing; what has gone out already belongs to the reader.
     void Abort() override;
 
 private:
     struct Flac;
     int m_fd;
+    const OutputFormat* m_format = nullptr;
     sf_private_tag* m_file = nullptr;
     std::unique_ptr<Flac> m_flac;
     FrameEncoder m_encoder;

@@ -192,8 +192,8 @@ TEST_F(ExportCommandTest, ALoadedSequenceIsExportedWholeAsTheRendererWritesIt)
     ProgrammeRecord b = TwoGenerators();
     b.freq[0] = 260.0;
     b.genOn[2] = 0;
-    ASSERT_EQ(WriteProgramme("a.syl", TwoGenerators()), FileStatus::Ok);
-    ASSERT_EQ(WriteProgramme("b.syl", b), FileStatus::Ok);
+    ASSERT_TRUE(WriteProgramme("a.syl", TwoGenerators()).Ok());
+    ASSERT_TRUE(WriteProgramme("b.syl", b).Ok());
     std::ofstream("s.sylseq") << "0:01 a.syl\n0:02 a.syl -> b.syl\n";
     fakes.fileDialog.answers = {std::string("out/seq.wav"), std::string("out/after.wav")};
     Run([&](CToneDlg& w, DialogDriver& d) {
@@ -281,11 +281,10 @@ TEST_F(ExportCommandTest, PlaybackGoesOnWhileItRenders)
     EXPECT_EQ(refilledDuring, 6u);
 }
 
-// Each way an export does not happen says why, or nothing for a cancel, and
-// leaves no file. The renderer's own reason, after the Polish line, is its
-// business.
+// Each way an export does not happen says why in Polish, or nothing for a
+// cancel, and leaves no file.
 struct Message {
-    std::string textStart;
+    std::string text;
     std::string caption;
     UINT flags;
 };
@@ -314,7 +313,7 @@ TEST_P(ExportRefused, SaysWhyAndWritesNothing)
     ASSERT_EQ(calls.size(), GetParam().messages.size()) << ::testing::PrintToString(Texts());
     for (std::size_t i = 0; i < calls.size(); ++i) {
         const Message& expected = GetParam().messages[i];
-        EXPECT_EQ(calls[i].text.rfind(expected.textStart, 0), 0u) << calls[i].text;
+        EXPECT_EQ(calls[i].text, expected.text);
         EXPECT_EQ(calls[i].caption, expected.caption);
         EXPECT_EQ(calls[i].flags, expected.flags);
     }
@@ -344,13 +343,24 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"MissingFolder",
                     [](auto& f) { f.fileDialog.answers = {std::string("out/none/x.wav")}; },
                     "1",
-                    {{"Nie udało się wyeksportować dźwięku !!!\n\n", "Uwaga !!!", kError}},
+                    {{"Nie udało się wyeksportować dźwięku !!!\n\nNie ma takiego pliku ani "
+                      "folderu: nie mogę utworzyć pliku w folderze „out/none/x.wav”.",
+                      "Uwaga !!!", kError}},
                     1},
         // Fifteen hours and more: past the 4 GiB that a WAV header can count.
         RefusalCase{"TooLongForWav",
                     [](auto& f) { f.fileDialog.answers = {std::string("out/x.wav")}; },
                     "999",
-                    {{"Nie udało się wyeksportować dźwięku !!!\n\n", "Uwaga !!!", kError}},
+                    {{"Plik byłby dłuższy niż 4 GiB, na ile pozwala ten format; wybierz .w64, "
+                      ".rf64 lub .flac.",
+                      "I jak ?", kError}},
+                    1},
+        RefusalCase{"TooLongForAiff",
+                    [](auto& f) { f.fileDialog.answers = {std::string("out/x.aiff")}; },
+                    "900",
+                    {{"Plik byłby dłuższy niż 4 GiB, na ile pozwala ten format; wybierz .w64, "
+                      ".rf64 lub .flac.",
+                      "I jak ?", kError}},
                     1},
         RefusalCase{"NoThread",
                     [](auto& f) {
@@ -368,6 +378,18 @@ INSTANTIATE_TEST_SUITE_P(
                     0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Known before a frame is made: no work starts to be thrown away at the end.
+TEST_F(ExportCommandTest, ALengthTheFormatCannotHoldStartsNoWork)
+{
+    fakes.fileDialog.answers = {std::string("out/x.wav")};
+    Run([&](CToneDlg&, DialogDriver& d) {
+        d.Type(res::IDC_DURATION, "999");
+        Export(d);
+    });
+    EXPECT_EQ(fakes.threads.started, 0);
+    EXPECT_EQ(Texts().size(), 1u);
+}
+
 #ifndef _WIN32
 // The export writes as "Zapisz" saves: a FIFO chosen by name is refused at
 // once, neither waited on nor replaced by a file.
@@ -381,7 +403,7 @@ TEST_F(ExportCommandTest, AFifoIsRefusedAndKept)
     });
     EXPECT_EQ(Texts(),
               std::vector<std::string>{"Nie udało się wyeksportować dźwięku !!!\n\n"
-                                       "'out/fifo.wav' is not a regular file | Uwaga !!!"});
+                                       "„out/fifo.wav” nie jest zwykłym plikiem. | Uwaga !!!"});
     struct stat status {};
     ASSERT_EQ(::lstat("out/fifo.wav", &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode));

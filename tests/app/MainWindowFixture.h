@@ -100,7 +100,7 @@ protected:
 
     void WriteDefault(const ProgrammeRecord& record)
     {
-        ASSERT_EQ(WriteProgramme("default.syl", record), FileStatus::Ok);
+        ASSERT_TRUE(WriteProgramme("default.syl", record).Ok());
     }
 
     std::vector<std::string> Texts() const

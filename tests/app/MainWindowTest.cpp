@@ -142,7 +142,7 @@ TEST_P(NamedProgramme, TakesTheDefaultsPlace)
     if (GetParam().magic) {
         for (double& freq : p.freq)
             freq = 222.0;
-        ASSERT_EQ(WriteProgramme(named, p), FileStatus::Ok);
+        ASSERT_TRUE(WriteProgramme(named, p).Ok());
         std::fstream(PathFromUtf8(named), std::ios::in | std::ios::out | std::ios::binary)
             .write(GetParam().magic, 8);
     }

@@ -58,7 +58,7 @@ TEST_F(ProgrammeCommandsTest, SaveWritesTheWindowsStateWithTheTypedDuration)
     EXPECT_NE(fakes.fileDialog.calls[1].offeredName.find("first.syl"), std::string::npos);
 
     ProgrammeRecord read;
-    ASSERT_EQ(ReadProgramme("first.syl", read), FileStatus::Ok);
+    ASSERT_TRUE(ReadProgramme("first.syl", read).Ok());
     EXPECT_EQ(read.duration, 45u);
     EXPECT_EQ(ReadBytes("first.syl").size(), 300u);
     EXPECT_EQ(ReadBytes("first.syl"), ReadBytes("second.syl"));
@@ -67,7 +67,7 @@ TEST_F(ProgrammeCommandsTest, SaveWritesTheWindowsStateWithTheTypedDuration)
 
 TEST_F(ProgrammeCommandsTest, LoadShowsEverythingAndMarksEveryVoice)
 {
-    ASSERT_EQ(WriteProgramme("p.syl", Distinct()), FileStatus::Ok);
+    ASSERT_TRUE(WriteProgramme("p.syl", Distinct()).Ok());
     fakes.fileDialog.answers = {std::string("p.syl")};
     Run([&](CToneDlg& w, DialogDriver& d) {
         for (auto& dirty : w.m_voiceDirty)
@@ -200,7 +200,7 @@ TEST_F(ProgrammeCommandsTest, SaveFailuresAreReportedAndTheOldFileStays)
 
 TEST_F(ProgrammeCommandsTest, LoadWhilePlayingRebuildsEveryVoiceButKeepsTheCountdown)
 {
-    ASSERT_EQ(WriteProgramme("p.syl", Distinct()), FileStatus::Ok);
+    ASSERT_TRUE(WriteProgramme("p.syl", Distinct()).Ok());
     fakes.fileDialog.answers = {std::string("p.syl")};
     Run([&](CToneDlg& w, DialogDriver& d) {
         d.Click(IDOK);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// "Wczytaj" and "Zapisz" against what a disk can hold: a FIFO chosen by name,
-// and a disk that is full.
+// "Wczytaj", "Zapisz" and the export against what a disk can hold: a FIFO
+// chosen by name, and a disk that is full.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +83,29 @@ INSTANTIATE_TEST_SUITE_P(Targets, SaveOntoAFullDisk,
                          ::testing::Values(FullDiskCase{"OverTheOldFile", "keep.syl"},
                                            FullDiskCase{"UnderANewName", "new.syl"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The export's sound does not fit: the reason in the user's words, with the
+// name, and nothing left on the disk.
+TEST_F(ProgrammeDiskTest, AnExportOntoAFullDiskSaysSoInPolish)
+{
+    const auto disk = OnSmallDisk(64);
+    if (!disk)
+        return;
+    LeaveFree(*disk, 0);
+    const std::string path = (*disk / "exp.flac").string();
+    fakes.fileDialog.answers = {path};
+    Run([&](CToneDlg&, DialogDriver& d) {
+        d.Type(res::IDC_DURATION, "1");
+        EXPECT_TRUE(d.ChooseWindowMenu(res::IDM_EXPORT));
+    });
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Nie udało się wyeksportować dźwięku !!!\n\n"
+                                                "Brak miejsca na dysku: nie mogę zapisać „" +
+                                                path + "”. | Uwaga !!!"});
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(*disk))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{"filler"});
+}
 
 }  // namespace
 }  // namespace sylmor::test

@@ -79,8 +79,8 @@ class SequenceTest : public MainWindowTest {
 protected:
     SequenceTest()
     {
-        EXPECT_EQ(WriteProgramme("a.syl", A()), FileStatus::Ok);
-        EXPECT_EQ(WriteProgramme("b.syl", B()), FileStatus::Ok);
+        EXPECT_TRUE(WriteProgramme("a.syl", A()).Ok());
+        EXPECT_TRUE(WriteProgramme("b.syl", B()).Ok());
         std::ofstream("s.sylseq") << kSequence;
     }
 
@@ -115,8 +115,7 @@ protected:
     static std::vector<std::vector<char>> StreamBlocks(int count)
     {
         Sequence sequence;
-        SequenceError error;
-        EXPECT_TRUE(LoadSequence("s.sylseq", sequence, error)) << error.Text();
+        EXPECT_TRUE(LoadSequence("s.sylseq", sequence).Ok());
         ToneEngine engine;
         SequenceStream stream(engine, sequence);
         EXPECT_TRUE(stream.Start());
@@ -544,7 +543,7 @@ TEST_F(SequenceTest, ASaveOrAStopDuringAFadeHasTheGeneratorOffAsShown)
     });
     for (const char* name : {"playing.syl", "stopped.syl"}) {
         ProgrammeRecord saved;
-        ASSERT_EQ(ReadProgramme(name, saved), FileStatus::Ok) << name;
+        ASSERT_TRUE(ReadProgramme(name, saved).Ok()) << name;
         EXPECT_EQ(saved.genOn[2], 0) << name;
         EXPECT_EQ(saved.volume[2], 20) << name;
         EXPECT_EQ(saved.freq[1], 250.0) << name;
@@ -554,7 +553,7 @@ TEST_F(SequenceTest, ASaveOrAStopDuringAFadeHasTheGeneratorOffAsShown)
 TEST_F(SequenceTest, LoadingAProgrammeLeavesTheSequence)
 {
     ProgrammeRecord p = Programme({{5, 123.0, 1.5, 33}});
-    ASSERT_EQ(WriteProgramme("p.syl", p), FileStatus::Ok);
+    ASSERT_TRUE(WriteProgramme("p.syl", p).Ok());
     fakes.fileDialog.answers = {std::string("p.syl")};
     Run([&](CToneDlg& w, DialogDriver& d) {
         const std::string title = d.Title();

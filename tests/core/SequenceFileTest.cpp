@@ -82,7 +82,7 @@ protected:
 
     void Programme(const std::string& name, double carrier)
     {
-        ASSERT_EQ(WriteProgramme(Utf8(m_folder / name), Marked(carrier)), FileStatus::Ok);
+        ASSERT_TRUE(WriteProgramme(Utf8(m_folder / name), Marked(carrier)).Ok());
     }
     std::string Bytes(const std::string& name) const
     {
@@ -117,8 +117,8 @@ TEST_P(GoodSequence, GivesItsSteps)
 {
     const std::string path = Sequence(GetParam().text);
     sylmor::Sequence sequence;
-    SequenceError error;
-    ASSERT_TRUE(LoadSequence(path, sequence, error)) << error.Text();
+    const Error error = LoadSequence(path, sequence);
+    ASSERT_TRUE(error.Ok()) << static_cast<int>(error.code) << " at line " << error.line;
     const auto& expected = GetParam().steps;
     ASSERT_EQ(sequence.steps.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -158,7 +158,10 @@ INSTANTIATE_TEST_SUITE_P(Files, GoodSequence, testing::ValuesIn(kGoodSequences),
 struct BadCase {
     const char* name;
     const char* text;
-    const char* where;  // "line: message"
+    int line;
+    ErrorCode code;
+    const char* named;  // the duration, text or programme the error quotes
+    friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BadSequence : public SequenceFolder, public testing::WithParamInterface<BadCase> {};
@@ -169,50 +172,52 @@ TEST_P(BadSequence, IsRefusedWithItsLineAndLoadsNothing)
     sylmor::Sequence sequence;
     sequence.steps.resize(1);
     sequence.steps[0].frames = 12345;
-    SequenceError error;
-    EXPECT_FALSE(LoadSequence(path, sequence, error));
-    EXPECT_EQ(error.Text(), path + ":" + GetParam().where);
+    const Error error = LoadSequence(path, sequence);
+    EXPECT_EQ(error.code, GetParam().code);
+    EXPECT_EQ(error.path, path);
+    EXPECT_EQ(error.line, GetParam().line);
+    EXPECT_EQ(error.text, GetParam().named);
     ASSERT_EQ(sequence.steps.size(), 1u);
     EXPECT_EQ(sequence.steps[0].frames, 12345);
 }
 
 const BadCase kBadSequences[] = {
-    {"NoColon", "5 a.syl", "1: nieprawidłowy czas „5”: oczekiwano m:ss albo h:mm:ss"},
-    {"OneDigitSeconds", "1:5 a.syl", "1: nieprawidłowy czas „1:5”: oczekiwano m:ss albo h:mm:ss"},
-    {"SixtySeconds", "1:60 a.syl", "1: nieprawidłowy czas „1:60”: oczekiwano m:ss albo h:mm:ss"},
-    {"SixtyMinutesInAnHour", "1:60:00 a.syl",
-     "1: nieprawidłowy czas „1:60:00”: oczekiwano m:ss albo h:mm:ss"},
-    {"FourFields", "1:00:00:00 a.syl",
-     "1: nieprawidłowy czas „1:00:00:00”: oczekiwano m:ss albo h:mm:ss"},
-    {"NoLeadingField", ":30 a.syl", "1: nieprawidłowy czas „:30”: oczekiwano m:ss albo h:mm:ss"},
-    {"Letter", "1:0x a.syl", "1: nieprawidłowy czas „1:0x”: oczekiwano m:ss albo h:mm:ss"},
-    {"NameFirst", "a.syl 1:00", "1: nieprawidłowy czas „a.syl”: oczekiwano m:ss albo h:mm:ss"},
-    {"NoName", "1:00", "1: brak nazwy programu po czasie"},
-    {"OnlyACommentAfterTheTime", "1:00   # a.syl", "1: brak nazwy programu po czasie"},
-    {"ArrowWithoutFirstName", "1:00 -> a.syl", "1: brak nazwy programu po czasie"},
-    {"ArrowWithoutSecondName", "1:00 a.syl ->", "1: brak nazwy programu po „->”"},
-    {"TwoArrows", "1:00 a.syl -> -> b.syl", "1: brak nazwy programu po „->”"},
-    {"UnclosedQuote", "1:00 \"deep delta.syl", "1: brak zamykającego cudzysłowu"},
-    {"EmptyQuotes", "1:00 \"\"", "1: pusta nazwa programu"},
-    {"SpacesWithoutQuotes", "1:00 deep delta.syl # x",
-     "1: nieoczekiwany tekst „delta.syl” (nazwę ze spacjami trzeba ująć w cudzysłów)"},
-    {"ThirdName", "1:00 a.syl -> b.syl a.syl",
-     "1: nieoczekiwany tekst „a.syl” (nazwę ze spacjami trzeba ująć w cudzysłów)"},
-    {"MissingProgramme", "1:00 nothere.syl", "1: nie mogę otworzyć programu „nothere.syl”"},
-    {"MissingGlideEnd", "1:00 a.syl -> nothere.syl", "1: nie mogę otworzyć programu „nothere.syl”"},
-    {"FolderForAProgramme", "1:00 folder.syl", "1: nie mogę otworzyć programu „folder.syl”"},
-    {"NotAProgramme", "1:00 bad.syl", "1: „bad.syl” nie jest plikiem programu Sylmor"},
-    {"ProgrammeCutShort", "1:00 short.syl", "1: błąd podczas odczytu programu „short.syl”"},
-    {"ErrorOnALaterLine", "1:00 a.syl\n\n# next\r\n2:00 b.syl\n3:00\n",
-     "5: brak nazwy programu po czasie"},
-    {"NotUtf8", "1:00 a.syl\n1:00 \xFF.syl\n", "2: wiersz nie jest poprawnym tekstem UTF-8"},
-    {"OverlongUtf8", "1:00 \xC0\xAF.syl\n", "1: wiersz nie jest poprawnym tekstem UTF-8"},
-    {"StepTooLong", "16666:40:00 a.syl", "1: sekwencja trwa dłużej niż 999999 minut"},
-    {"StepsTooLongTogether", "10000:00:00 a.syl\n# more\n7000:00:00 b.syl",
-     "3: sekwencja trwa dłużej niż 999999 minut"},
-    {"ZeroTotal", "0:00 a.syl\n0:00:00 b.syl -> a.syl\n", "2: łączny czas sekwencji wynosi zero"},
-    {"OnlyComments", "# nothing yet\n\n", "2: sekwencja nie zawiera żadnego kroku"},
-    {"EmptyFile", "", "1: sekwencja nie zawiera żadnego kroku"},
+    {"NoColon", "5 a.syl", 1, ErrorCode::SequenceBadDuration, "5"},
+    {"OneDigitSeconds", "1:5 a.syl", 1, ErrorCode::SequenceBadDuration, "1:5"},
+    {"SixtySeconds", "1:60 a.syl", 1, ErrorCode::SequenceBadDuration, "1:60"},
+    {"SixtyMinutesInAnHour", "1:60:00 a.syl", 1, ErrorCode::SequenceBadDuration, "1:60:00"},
+    {"FourFields", "1:00:00:00 a.syl", 1, ErrorCode::SequenceBadDuration, "1:00:00:00"},
+    {"NoLeadingField", ":30 a.syl", 1, ErrorCode::SequenceBadDuration, ":30"},
+    {"Letter", "1:0x a.syl", 1, ErrorCode::SequenceBadDuration, "1:0x"},
+    {"NameFirst", "a.syl 1:00", 1, ErrorCode::SequenceBadDuration, "a.syl"},
+    {"NoName", "1:00", 1, ErrorCode::SequenceNoProgramme, ""},
+    {"OnlyACommentAfterTheTime", "1:00   # a.syl", 1, ErrorCode::SequenceNoProgramme, ""},
+    {"ArrowWithoutFirstName", "1:00 -> a.syl", 1, ErrorCode::SequenceNoProgramme, ""},
+    {"ArrowWithoutSecondName", "1:00 a.syl ->", 1, ErrorCode::SequenceNoProgrammeAfterArrow, ""},
+    {"TwoArrows", "1:00 a.syl -> -> b.syl", 1, ErrorCode::SequenceNoProgrammeAfterArrow, ""},
+    {"UnclosedQuote", "1:00 \"deep delta.syl", 1, ErrorCode::SequenceNoClosingQuote, ""},
+    {"EmptyQuotes", "1:00 \"\"", 1, ErrorCode::SequenceEmptyName, ""},
+    {"SpacesWithoutQuotes", "1:00 deep delta.syl # x", 1, ErrorCode::SequenceUnexpectedText,
+     "delta.syl"},
+    {"ThirdName", "1:00 a.syl -> b.syl a.syl", 1, ErrorCode::SequenceUnexpectedText, "a.syl"},
+    {"MissingProgramme", "1:00 nothere.syl", 1, ErrorCode::SequenceProgrammeCannotOpen,
+     "nothere.syl"},
+    {"MissingGlideEnd", "1:00 a.syl -> nothere.syl", 1, ErrorCode::SequenceProgrammeCannotOpen,
+     "nothere.syl"},
+    {"FolderForAProgramme", "1:00 folder.syl", 1, ErrorCode::SequenceProgrammeCannotOpen,
+     "folder.syl"},
+    {"NotAProgramme", "1:00 bad.syl", 1, ErrorCode::SequenceProgrammeNotSylmor, "bad.syl"},
+    {"ProgrammeCutShort", "1:00 short.syl", 1, ErrorCode::SequenceProgrammeUnreadable, "short.syl"},
+    {"ErrorOnALaterLine", "1:00 a.syl\n\n# next\r\n2:00 b.syl\n3:00\n", 5,
+     ErrorCode::SequenceNoProgramme, ""},
+    {"NotUtf8", "1:00 a.syl\n1:00 \xFF.syl\n", 2, ErrorCode::SequenceLineNotUtf8, ""},
+    {"OverlongUtf8", "1:00 \xC0\xAF.syl\n", 1, ErrorCode::SequenceLineNotUtf8, ""},
+    {"StepTooLong", "16666:40:00 a.syl", 1, ErrorCode::SequenceTooLong, ""},
+    {"StepsTooLongTogether", "10000:00:00 a.syl\n# more\n7000:00:00 b.syl", 3,
+     ErrorCode::SequenceTooLong, ""},
+    {"ZeroTotal", "0:00 a.syl\n0:00:00 b.syl -> a.syl\n", 2, ErrorCode::SequenceZeroLength, ""},
+    {"OnlyComments", "# nothing yet\n\n", 2, ErrorCode::SequenceNoSteps, ""},
+    {"EmptyFile", "", 1, ErrorCode::SequenceNoSteps, ""},
 };
 INSTANTIATE_TEST_SUITE_P(Files, BadSequence, testing::ValuesIn(kBadSequences),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -230,10 +235,10 @@ TEST_F(SequenceFolder, SequenceThatCannotBeOpenedIsNamedWithoutALine)
         SCOPED_TRACE(name);
         const std::string path = Utf8(m_folder / name);
         sylmor::Sequence sequence;
-        SequenceError error;
-        EXPECT_FALSE(LoadSequence(path, sequence, error));
+        const Error error = LoadSequence(path, sequence);
+        EXPECT_EQ(error.code, ErrorCode::SequenceCannotOpen);
+        EXPECT_EQ(error.path, path);
         EXPECT_EQ(error.line, 0);
-        EXPECT_EQ(error.Text(), path + ": nie mogę otworzyć pliku sekwencji");
     }
 }
 
@@ -248,11 +253,10 @@ TEST_F(SequenceFolder, ReaderGetsEachNameBesideTheSequence)
     const ProgrammeReader reader = [&](const std::string& name, ProgrammeRecord& out) {
         asked.push_back(name);
         out = Marked(200.0 + static_cast<double>(asked.size()));
-        return FileStatus::Ok;
+        return Error{};
     };
     sylmor::Sequence sequence;
-    SequenceError error;
-    ASSERT_TRUE(LoadSequence(path, reader, sequence, error)) << error.Text();
+    ASSERT_TRUE(LoadSequence(path, reader, sequence).Ok());
     const std::vector<std::string> expected = {Utf8(m_folder / "a.syl"),
                                                Utf8(m_folder / "deep delta.syl"), absolute,
                                                Utf8(m_folder / "sub" / "c.syl")};
@@ -274,11 +278,11 @@ TEST_F(SequenceFolder, ProgrammeNamedByManyStepsIsReadOnce)
     const ProgrammeReader reader = [&](const std::string& name, ProgrammeRecord& out) {
         asked.push_back(name);
         out = Marked(200.0 + static_cast<double>(asked.size()));
-        return FileStatus::Ok;
+        return Error{};
     };
     sylmor::Sequence sequence;
-    SequenceError error;
-    ASSERT_TRUE(LoadSequence(path, reader, sequence, error)) << error.Text();
+    const Error error = LoadSequence(path, reader, sequence);
+    ASSERT_TRUE(error.Ok()) << static_cast<int>(error.code) << " at line " << error.line;
     EXPECT_EQ(asked,
               (std::vector<std::string>{Utf8(m_folder / "a.syl"), Utf8(m_folder / "b.syl")}));
     // a.syl came back as 201 Hz, b.syl as 202 Hz.

@@ -490,8 +490,8 @@ protected:
             state.m_side[g] = side[g];
         }
         state.m_duration = minutes;
-        ASSERT_EQ(sylmor::WriteProgramme((m_work / name).string(), sylmor::CaptureProgramme(state)),
-                  sylmor::FileStatus::Ok)
+        ASSERT_TRUE(
+            sylmor::WriteProgramme((m_work / name).string(), sylmor::CaptureProgramme(state)).Ok())
             << "writing " << name;
     }
 

@@ -44,8 +44,8 @@ TEST_F(ConcurrentSaves, ASaveAndAnExportAtOnceEachGetTheirOwnFile)
     const std::string programme = PathText("p.syl");
     const std::string sound = PathText("export.wav");
     std::latch start(2);
-    std::vector<FileStatus> saves;
-    std::vector<std::string> exports;
+    std::vector<ErrorCode> saves;
+    std::vector<ErrorCode> exports;
     Bytes lastSound;
 
     std::thread exporter([&] {
@@ -53,20 +53,20 @@ TEST_F(ConcurrentSaves, ASaveAndAnExportAtOnceEachGetTheirOwnFile)
         for (int round = 0; round < kRounds; ++round) {
             fileio::SafeFile file;
             if (auto opened = file.Open(sound); !opened.Ok()) {
-                exports.push_back(opened.message);
+                exports.push_back(opened.code);
                 continue;
             }
             lastSound = WriteLikeAnExport(file, round);
-            exports.push_back(file.Commit().message);
+            exports.push_back(file.Commit().code);
         }
     });
     start.arrive_and_wait();
     for (int round = 0; round < kRounds; ++round)
-        saves.push_back(WriteProgramme(programme, DistinctProgramme()));
+        saves.push_back(WriteProgramme(programme, DistinctProgramme()).code);
     exporter.join();
 
-    EXPECT_EQ(saves, std::vector<FileStatus>(kRounds, FileStatus::Ok));
-    EXPECT_EQ(exports, std::vector<std::string>(kRounds, ""));
+    EXPECT_EQ(saves, std::vector<ErrorCode>(kRounds, ErrorCode::Ok));
+    EXPECT_EQ(exports, std::vector<ErrorCode>(kRounds, ErrorCode::Ok));
     EXPECT_EQ(ReadAll(Path("p.syl")), ProgrammeImage(DistinctProgramme()));
     EXPECT_EQ(ReadAll(Path("export.wav")), lastSound);
     EXPECT_EQ(Listing(m_folder), (std::set<std::string>{"export.wav", "p.syl"}))

@@ -7,7 +7,6 @@
 #endif
 
 #include "FileTestSupport.h"
-#include "files/FileStatus.h"
 
 namespace sylmor::test {
 namespace {
@@ -46,8 +45,10 @@ TEST_F(Permissions, FileTheUserMayNotWriteIsRefusedAndKept)
     fs::permissions(Path("p.syl"), readOnly, fs::perm_options::replace);
     fs::permissions(Path("r.rng"), readOnly, fs::perm_options::replace);
 
-    EXPECT_EQ(WriteProgramme(PathText("p.syl"), DistinctProgramme()), FileStatus::CannotOpen);
-    EXPECT_EQ(WriteRanges(PathText("r.rng"), RangeRecord{}), FileStatus::CannotOpen);
+    const Error programme = WriteProgramme(PathText("p.syl"), DistinctProgramme());
+    EXPECT_EQ(programme.code, ErrorCode::NotWritable);
+    EXPECT_EQ(programme.system, std::errc::permission_denied);
+    EXPECT_EQ(WriteRanges(PathText("r.rng"), RangeRecord{}).code, ErrorCode::NotWritable);
     for (const char* name : {"p.syl", "r.rng"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ReadAll(Path(name)), kOldContent);
@@ -61,9 +62,11 @@ TEST_F(Permissions, FolderTheUserMayNotWriteGetsNoFile)
     fs::create_directory(Path("locked"));
     fs::permissions(Path("locked"), fs::perms(0555), fs::perm_options::replace);
 
-    EXPECT_EQ(WriteProgramme(Utf8(Path("locked") / "p.syl"), DistinctProgramme()),
-              FileStatus::CannotOpen);
-    EXPECT_EQ(WriteRanges(Utf8(Path("locked") / "r.rng"), RangeRecord{}), FileStatus::CannotOpen);
+    const Error programme = WriteProgramme(Utf8(Path("locked") / "p.syl"), DistinctProgramme());
+    EXPECT_EQ(programme.code, ErrorCode::CannotCreateBeside);
+    EXPECT_EQ(programme.system, std::errc::permission_denied);
+    EXPECT_EQ(WriteRanges(Utf8(Path("locked") / "r.rng"), RangeRecord{}).code,
+              ErrorCode::CannotCreateBeside);
     EXPECT_TRUE(Listing(Path("locked")).empty());
 }
 

@@ -34,13 +34,13 @@ TEST_P(ProgrammeRoundTrip, SavedBytesMatchTheLayoutAndLoadBackBitForBit)
     ToneState saved;
     Store(programme, saved);
 
-    ASSERT_EQ(WriteProgramme(PathText("p.syl"), CaptureProgramme(saved)), FileStatus::Ok);
+    ASSERT_TRUE(WriteProgramme(PathText("p.syl"), CaptureProgramme(saved)).Ok());
     EXPECT_EQ(ReadAll(Path("p.syl")), ProgrammeImage(programme));
     EXPECT_EQ(Listing(m_folder), std::set<std::string>{"p.syl"});
 
     ToneState loaded;
     FillEveryMember(loaded);
-    ASSERT_EQ(LoadProgrammeFile(PathText("p.syl"), loaded), FileStatus::Ok);
+    ASSERT_TRUE(LoadProgrammeFile(PathText("p.syl"), loaded).Ok());
     ExpectHoldsProgramme(loaded, programme);
 }
 
@@ -55,7 +55,7 @@ class ProgrammeLayout : public TempFolderTest {};
 TEST_F(ProgrammeLayout, FieldsLieAtTheirOffsets)
 {
     const ProgrammeRecord p = DistinctProgramme();
-    ASSERT_EQ(WriteProgramme(PathText("p.syl"), p), FileStatus::Ok);
+    ASSERT_TRUE(WriteProgramme(PathText("p.syl"), p).Ok());
     const Bytes b = ReadAll(Path("p.syl"));
     ASSERT_EQ(b.size(), 300u);
     EXPECT_EQ(std::string(b.begin(), b.begin() + 8), std::string("Sylmor1\0", 8));
@@ -90,7 +90,7 @@ TEST_F(ProgrammeLoad, LegacyFileGivesSidesPlusOneAndKeepsTheDuration)
     for (auto& side : s.m_side)
         side = -1;
     s.m_duration = 77;
-    ASSERT_EQ(LoadProgrammeFile(PathText("old.syl"), s), FileStatus::Ok);
+    ASSERT_TRUE(LoadProgrammeFile(PathText("old.syl"), s).Ok());
 
     ProgrammeRecord expected = p;
     for (auto& side : expected.side)
@@ -108,7 +108,7 @@ TEST_F(ProgrammeLoad, BytesAfterTheRecordAreIgnored)
 
     ToneState s;
     FillEveryMember(s);
-    ASSERT_EQ(LoadProgrammeFile(PathText("long.syl"), s), FileStatus::Ok);
+    ASSERT_TRUE(LoadProgrammeFile(PathText("long.syl"), s).Ok());
     ExpectHoldsProgramme(s, p);
 }
 
@@ -121,7 +121,7 @@ TEST_F(ProgrammeLoad, MarksEveryVoiceAndTicksTheBoxesOfGeneratorsThatAreOn)
 
     ToneState s;
     FillEveryMember(s);
-    ASSERT_EQ(LoadProgrammeFile(PathText("p.syl"), s), FileStatus::Ok);
+    ASSERT_TRUE(LoadProgrammeFile(PathText("p.syl"), s).Ok());
     for (int g = 0; g < kGenerators; ++g) {
         EXPECT_EQ(s.m_genOn[g], on[g]) << "generator " << g;
         EXPECT_EQ(s.m_enableBox[g], on[g] != 0 ? 1 : 0) << "generator " << g;
@@ -153,7 +153,7 @@ TEST_F(ProgrammeLoad, OddValuesLoadAsStored)
 
     ToneState s;
     FillEveryMember(s);
-    ASSERT_EQ(LoadProgrammeFile(PathText("odd.syl"), s), FileStatus::Ok);
+    ASSERT_TRUE(LoadProgrammeFile(PathText("odd.syl"), s).Ok());
     ExpectHoldsProgramme(s, p);
 }
 
@@ -174,7 +174,7 @@ TEST_P(ProgrammeVolume, IsBroughtIntoOneToHundred)
 
     ToneState s;
     FillEveryMember(s);
-    ASSERT_EQ(LoadProgrammeFile(PathText("v.syl"), s), FileStatus::Ok);
+    ASSERT_TRUE(LoadProgrammeFile(PathText("v.syl"), s).Ok());
     for (int g = 0; g < kGenerators; ++g)
         EXPECT_EQ(s.m_volume[g], GetParam().loaded) << "generator " << g;
 }
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Stored, ProgrammeVolume,
 struct BadProgrammeCase {
     const char* name;
     std::function<Bytes()> make;
-    FileStatus expected;
+    ErrorCode expected;
 };
 
 Bytes WithMagic(Bytes bytes, const char* magic)
@@ -203,35 +203,34 @@ Bytes WithMagic(Bytes bytes, const char* magic)
 }
 
 const BadProgrammeCase kBadProgrammes[] = {
-    {"Empty", [] { return Bytes{}; }, FileStatus::BadFile},
-    {"SevenBytesOfMagic", [] { return ByteImage().Text("Sylmor1", 7).Take(); },
-     FileStatus::BadFile},
-    {"MagicOnly", [] { return ByteImage().CurrentMagic().Take(); }, FileStatus::ReadError},
+    {"Empty", [] { return Bytes{}; }, ErrorCode::BadFile},
+    {"SevenBytesOfMagic", [] { return ByteImage().Text("Sylmor1", 7).Take(); }, ErrorCode::BadFile},
+    {"MagicOnly", [] { return ByteImage().CurrentMagic().Take(); }, ErrorCode::FileCutShort},
     {"LegacyLengthCurrentMagic", [] { return Cut(ProgrammeImage(DistinctProgramme()), 288); },
-     FileStatus::BadFile},
+     ErrorCode::BadFile},
     {"CurrentLengthLegacyMagic",
      [] { return WithMagic(ProgrammeImage(DistinctProgramme()), "Sylmor\0\0"); },
-     FileStatus::BadFile},
+     ErrorCode::BadFile},
     {"LegacyMagicOneByteShort", [] { return Cut(ProgrammeImage(DistinctProgramme(), true), 287); },
-     FileStatus::BadFile},
+     ErrorCode::BadFile},
     {"LegacyMagicOneByteLong",
      [] {
          Bytes b = ProgrammeImage(DistinctProgramme(), true);
          b.push_back(0);
          return b;
      },
-     FileStatus::BadFile},
+     ErrorCode::BadFile},
     {"OtherDigitInMagic",
      [] { return WithMagic(ProgrammeImage(DistinctProgramme()), "Sylmor2\0"); },
-     FileStatus::BadFile},
+     ErrorCode::BadFile},
     {"MagicWithoutNul", [] { return WithMagic(ProgrammeImage(DistinctProgramme()), "Sylmor1 "); },
-     FileStatus::BadFile},
+     ErrorCode::BadFile},
     {"OneByteShort", [] { return Cut(ProgrammeImage(DistinctProgramme()), 299); },
-     FileStatus::ReadError},
+     ErrorCode::FileCutShort},
     {"DurationMissing", [] { return Cut(ProgrammeImage(DistinctProgramme()), 296); },
-     FileStatus::ReadError},
+     ErrorCode::FileCutShort},
     {"CutInsideTheLimits", [] { return Cut(ProgrammeImage(DistinctProgramme()), 100); },
-     FileStatus::ReadError},
+     ErrorCode::FileCutShort},
     {"RangeFile",
      [] {
          RangeRecord r;
@@ -239,7 +238,7 @@ const BadProgrammeCase kBadProgrammes[] = {
              r.limit[k] = 10.0 * k;
          return RangeImage(r);
      },
-     FileStatus::ReadError},
+     ErrorCode::FileCutShort},
 };
 
 class BadProgramme : public TempFolderParamTest<BadProgrammeCase> {};
@@ -252,11 +251,13 @@ TEST_P(BadProgramme, IsRefusedAndChangesNothing)
     FillEveryMember(s);
     FillEveryMember(untouched);
 
-    EXPECT_EQ(LoadProgrammeFile(PathText("bad.syl"), s), GetParam().expected);
+    const Error error = LoadProgrammeFile(PathText("bad.syl"), s);
+    EXPECT_EQ(error.code, GetParam().expected);
+    EXPECT_EQ(error.path, PathText("bad.syl"));
     ExpectSameState(s, untouched);
 
     ProgrammeRecord record = DistinctProgramme();
-    EXPECT_EQ(ReadProgramme(PathText("bad.syl"), record), GetParam().expected);
+    EXPECT_EQ(ReadProgramme(PathText("bad.syl"), record).code, GetParam().expected);
     EXPECT_EQ(ProgrammeImage(record), ProgrammeImage(DistinctProgramme()));
     EXPECT_FALSE(record.legacy);
 }
@@ -267,13 +268,16 @@ INSTANTIATE_TEST_SUITE_P(Files, BadProgramme, ::testing::ValuesIn(kBadProgrammes
 TEST_F(ProgrammeLoad, FileThatCannotBeOpenedChangesNothing)
 {
     fs::create_directory(Path("folder.syl"));
-    for (const char* name : {"missing.syl", "folder.syl"}) {
+    for (const auto& [name, code] : {std::pair{"missing.syl", ErrorCode::CannotOpen},
+                                     std::pair{"folder.syl", ErrorCode::IsFolder}}) {
         SCOPED_TRACE(name);
         ToneState s;
         ToneState untouched;
         FillEveryMember(s);
         FillEveryMember(untouched);
-        EXPECT_EQ(LoadProgrammeFile(PathText(name), s), FileStatus::CannotOpen);
+        const Error error = LoadProgrammeFile(PathText(name), s);
+        EXPECT_EQ(error.code, code);
+        EXPECT_EQ(error.path, PathText(name));
         ExpectSameState(s, untouched);
     }
 }

@@ -39,7 +39,7 @@ class RangeFile : public TempFolderTest {};
 TEST_F(RangeFile, SavedBytesMatchTheLayout)
 {
     const RangeRecord r = DistinctRanges();
-    ASSERT_EQ(WriteRanges(PathText("r.rng"), r), FileStatus::Ok);
+    ASSERT_TRUE(WriteRanges(PathText("r.rng"), r).Ok());
     const Bytes b = ReadAll(Path("r.rng"));
     EXPECT_EQ(b, RangeImage(r));
     ASSERT_EQ(b.size(), 272u);
@@ -58,11 +58,11 @@ TEST_F(RangeFile, SaveAndLoadKeepEveryLimitBitForBit)
     r.limit[7] = std::bit_cast<double>(std::uint64_t{0x7FF0000000000ABC});  // signalling NaN
     r.limit[9] = -0.0;
     r.limit[31] = std::numeric_limits<double>::infinity();
-    ASSERT_EQ(WriteRanges(PathText("r.rng"), r), FileStatus::Ok);
+    ASSERT_TRUE(WriteRanges(PathText("r.rng"), r).Ok());
 
     RangeRecord loaded;
     loaded.legacy = true;
-    ASSERT_EQ(ReadRanges(PathText("r.rng"), loaded), FileStatus::Ok);
+    ASSERT_TRUE(ReadRanges(PathText("r.rng"), loaded).Ok());
     ExpectSameRanges(loaded, r);
 }
 
@@ -76,7 +76,7 @@ TEST_F(RangeFile, LegacyFileGivesSidesPlusOne)
     RangeRecord loaded;
     for (auto& side : loaded.side)
         side = -1;
-    ASSERT_EQ(ReadRanges(PathText("old.rng"), loaded), FileStatus::Ok);
+    ASSERT_TRUE(ReadRanges(PathText("old.rng"), loaded).Ok());
     EXPECT_TRUE(SameBits(loaded.limit, r.limit));
     for (int g = 0; g < kGenerators; ++g)
         EXPECT_EQ(loaded.side[g], 1) << "generator " << g;
@@ -91,7 +91,7 @@ TEST_F(RangeFile, ProgrammeFileLoadsAsRanges)
     WriteAll(Path("prog.rng"), programme);
 
     RangeRecord loaded;
-    ASSERT_EQ(ReadRanges(PathText("prog.rng"), loaded), FileStatus::Ok);
+    ASSERT_TRUE(ReadRanges(PathText("prog.rng"), loaded).Ok());
     for (int k = 0; k < kLimits; ++k) {
         const double expected = LeF64(programme, 8 + 8 * k);
         EXPECT_EQ(std::memcmp(&loaded.limit[k], &expected, sizeof expected), 0) << "limit " << k;
@@ -104,35 +104,35 @@ TEST_F(RangeFile, ProgrammeFileLoadsAsRanges)
 struct BadRangeCase {
     const char* name;
     std::function<Bytes()> make;
-    FileStatus expected;
+    ErrorCode expected;
 };
 
 const BadRangeCase kBadRanges[] = {
-    {"Empty", [] { return Bytes{}; }, FileStatus::BadFile},
-    {"SevenBytesOfMagic", [] { return ByteImage().Text("Sylmor1", 7).Take(); },
-     FileStatus::BadFile},
-    {"MagicOnly", [] { return ByteImage().CurrentMagic().Take(); }, FileStatus::ReadError},
+    {"Empty", [] { return Bytes{}; }, ErrorCode::BadFile},
+    {"SevenBytesOfMagic", [] { return ByteImage().Text("Sylmor1", 7).Take(); }, ErrorCode::BadFile},
+    {"MagicOnly", [] { return ByteImage().CurrentMagic().Take(); }, ErrorCode::FileCutShort},
     {"LegacyLengthCurrentMagic", [] { return Cut(RangeImage(DistinctRanges()), 264); },
-     FileStatus::BadFile},
+     ErrorCode::BadFile},
     {"CurrentLengthLegacyMagic",
      [] {
          Bytes b = RangeImage(DistinctRanges());
          std::memcpy(b.data(), "Sylmor\0\0", 8);
          return b;
      },
-     FileStatus::BadFile},
+     ErrorCode::BadFile},
     {"OtherDigitInMagic",
      [] {
          Bytes b = RangeImage(DistinctRanges());
          std::memcpy(b.data(), "Sylmor2\0", 8);
          return b;
      },
-     FileStatus::BadFile},
+     ErrorCode::BadFile},
     {"TwoHundredSixtyEight", [] { return Cut(RangeImage(DistinctRanges()), 268); },
-     FileStatus::ReadError},
-    {"OneByteShort", [] { return Cut(RangeImage(DistinctRanges()), 271); }, FileStatus::ReadError},
+     ErrorCode::FileCutShort},
+    {"OneByteShort", [] { return Cut(RangeImage(DistinctRanges()), 271); },
+     ErrorCode::FileCutShort},
     {"LegacyProgramme", [] { return ProgrammeImage(DistinctProgramme(), true); },
-     FileStatus::BadFile},
+     ErrorCode::BadFile},
 };
 
 class BadRange : public TempFolderParamTest<BadRangeCase> {};
@@ -141,7 +141,9 @@ TEST_P(BadRange, IsRefusedAndLeavesTheRecord)
 {
     WriteAll(Path("bad.rng"), GetParam().make());
     RangeRecord record = DistinctRanges();
-    EXPECT_EQ(ReadRanges(PathText("bad.rng"), record), GetParam().expected);
+    const Error error = ReadRanges(PathText("bad.rng"), record);
+    EXPECT_EQ(error.code, GetParam().expected);
+    EXPECT_EQ(error.path, PathText("bad.rng"));
     ExpectSameRanges(record, DistinctRanges());
 }
 
@@ -151,10 +153,11 @@ INSTANTIATE_TEST_SUITE_P(Files, BadRange, ::testing::ValuesIn(kBadRanges),
 TEST_F(RangeFile, MissingFileOrFolderCannotBeOpened)
 {
     fs::create_directory(Path("folder.rng"));
-    for (const char* name : {"missing.rng", "folder.rng"}) {
+    for (const auto& [name, code] : {std::pair{"missing.rng", ErrorCode::CannotOpen},
+                                     std::pair{"folder.rng", ErrorCode::IsFolder}}) {
         SCOPED_TRACE(name);
         RangeRecord record = DistinctRanges();
-        EXPECT_EQ(ReadRanges(PathText(name), record), FileStatus::CannotOpen);
+        EXPECT_EQ(ReadRanges(PathText(name), record).code, code);
         ExpectSameRanges(record, DistinctRanges());
     }
 }

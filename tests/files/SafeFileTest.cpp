@@ -20,13 +20,7 @@ using test::PrintTo;  // found by the case structs in here
 const Bytes kOld = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e', 0, 1, 2};
 const std::string kTarget = "/box/p.syl";
 
-std::string Reason(std::errc error) { return std::make_error_code(error).message(); }
-
-// What the window shows for each outcome, as the user reads it.
-const char* const kCannotOpen = "Nie mogę otworzyć pliku !";
-const char* const kWriteError = "Wystąpił błąd podczas zapisu danych !!!";
-
-fileio::FileResult SaveProgramme(FakeFileSystem& fs)
+Error SaveProgramme(FakeFileSystem& fs)
 {
     const ProgrammeRecord record = DistinctProgramme();
     return fileio::SaveFile(
@@ -36,50 +30,51 @@ fileio::FileResult SaveProgramme(FakeFileSystem& fs)
 struct WriteFailureCase {
     const char* name;
     std::function<void(FakeFileSystem&)> arrange;  // after the old file is in place
-    const char* windowText;
-    std::string message;  // the renderer's
+    ErrorCode code;
+    std::error_code system;  // the system's reason passed on; none for a refusal of our own
 };
 
+std::error_code Code(std::errc error) { return std::make_error_code(error); }
+
 const WriteFailureCase kWriteFailures[] = {
-    {"NoSpaceAtAll", [](FakeFileSystem& fs) { fs.spaceLeft = 0; }, kWriteError,
-     "cannot write '/box/p.syl': " + Reason(std::errc::no_space_on_device)},
-    {"NoSpaceAfter100Bytes", [](FakeFileSystem& fs) { fs.spaceLeft = 100; }, kWriteError,
-     "cannot write '/box/p.syl': " + Reason(std::errc::no_space_on_device)},
-    {"NoSpaceForTheLastByte", [](FakeFileSystem& fs) { fs.spaceLeft = 299; }, kWriteError,
-     "cannot write '/box/p.syl': " + Reason(std::errc::no_space_on_device)},
+    {"NoSpaceAtAll", [](FakeFileSystem& fs) { fs.spaceLeft = 0; }, ErrorCode::CannotWrite,
+     Code(std::errc::no_space_on_device)},
+    {"NoSpaceAfter100Bytes", [](FakeFileSystem& fs) { fs.spaceLeft = 100; }, ErrorCode::CannotWrite,
+     Code(std::errc::no_space_on_device)},
+    {"NoSpaceForTheLastByte", [](FakeFileSystem& fs) { fs.spaceLeft = 299; },
+     ErrorCode::CannotWrite, Code(std::errc::no_space_on_device)},
     {"NoFileLeftToMake",
      [](FakeFileSystem& fs) {
          fs.failing["create"] = std::make_error_code(std::errc::no_space_on_device);
      },
-     kCannotOpen,
-     "cannot create a file in the folder of '/box/p.syl': " +
-         Reason(std::errc::no_space_on_device)},
+     ErrorCode::CannotCreateBeside, Code(std::errc::no_space_on_device)},
     {"ReadOnlyFolder", [](FakeFileSystem& fs) { fs.nodes.at("/box").mayWrite = false; },
-     kCannotOpen,
-     "cannot create a file in the folder of '/box/p.syl': " + Reason(std::errc::permission_denied)},
+     ErrorCode::CannotCreateBeside, Code(std::errc::permission_denied)},
     {"WriteProtectedTarget", [](FakeFileSystem& fs) { fs.nodes.at(kTarget).mayWrite = false; },
-     kCannotOpen, "'/box/p.syl' may not be written: " + Reason(std::errc::permission_denied)},
+     ErrorCode::NotWritable, Code(std::errc::permission_denied)},
     {"TargetIsAFolder",
      [](FakeFileSystem& fs) {
          fs.AddFolder(kTarget);
          fs.AddFile(kTarget + "/inside", kOld);
      },
-     kCannotOpen, "'/box/p.syl' is a folder"},
-    {"TargetIsAFifo", [](FakeFileSystem& fs) { fs.AddOther(kTarget); }, kCannotOpen,
-     "'/box/p.syl' is not a regular file"},
+     ErrorCode::IsFolder,
+     {}},
+    {"TargetIsAFifo",
+     [](FakeFileSystem& fs) { fs.AddOther(kTarget); },
+     ErrorCode::NotRegularFile,
+     {}},
     {"SyncFails",
      [](FakeFileSystem& fs) { fs.failing["sync"] = std::make_error_code(std::errc::io_error); },
-     kWriteError, "cannot write '/box/p.syl': " + Reason(std::errc::io_error)},
+     ErrorCode::CannotWrite, Code(std::errc::io_error)},
     // Network file systems may tell of a failed write only when the file closes.
     {"CloseFails",
      [](FakeFileSystem& fs) { fs.failing["close"] = std::make_error_code(std::errc::io_error); },
-     kWriteError, "cannot write '/box/p.syl': " + Reason(std::errc::io_error)},
+     ErrorCode::CannotWrite, Code(std::errc::io_error)},
     {"RenameFails",
      [](FakeFileSystem& fs) {
          fs.failing["rename"] = std::make_error_code(std::errc::operation_not_permitted);
      },
-     kWriteError,
-     "cannot put '/box/p.syl' in place: " + Reason(std::errc::operation_not_permitted)},
+     ErrorCode::CannotPutInPlace, Code(std::errc::operation_not_permitted)},
 };
 
 class WriteFailure : public ::testing::TestWithParam<WriteFailureCase> {};
@@ -92,10 +87,11 @@ TEST_P(WriteFailure, LeavesTheTargetAsItWasAndNoTemporary)
     GetParam().arrange(fs);
     const auto before = fs.nodes;
 
-    const fileio::FileResult result = SaveProgramme(fs);
+    const Error error = SaveProgramme(fs);
 
-    EXPECT_STREQ(MessageFor(result.status).text, GetParam().windowText);
-    EXPECT_EQ(result.message, GetParam().message);
+    EXPECT_EQ(error.code, GetParam().code);
+    EXPECT_EQ(error.path, kTarget);
+    EXPECT_EQ(error.system, GetParam().system);
     // Every file and folder as before, and nothing added: no temporary.
     ASSERT_EQ(fs.nodes.size(), before.size());
     for (const auto& [path, node] : before) {
@@ -162,10 +158,10 @@ TEST_F(SafeSaveSteps, AFolderThatCannotBeSyncedIsReportedWithTheNewFileInPlace)
 {
     fs.AddFile(kTarget, kOld);
     fs.failing["syncFolder"] = std::make_error_code(std::errc::io_error);
-    const fileio::FileResult result = SaveProgramme(fs);
-    EXPECT_EQ(result.status, FileStatus::WriteError);
-    EXPECT_EQ(result.message, "'/box/p.syl' is written, but its folder could not be synced: " +
-                                  Reason(std::errc::io_error));
+    const Error error = SaveProgramme(fs);
+    EXPECT_EQ(error.code, ErrorCode::FolderNotSynced);
+    EXPECT_EQ(error.path, kTarget);
+    EXPECT_EQ(error.system, std::errc::io_error);
     EXPECT_EQ(fs.nodes.at(kTarget).bytes, ProgrammeImage(DistinctProgramme()));
     EXPECT_EQ(fs.Listing("/box"), std::set<std::string>{"p.syl"});
 }
@@ -183,11 +179,12 @@ TEST_F(SafeSaveSteps, AFailedWriteCannotBeWrittenOver)
     fs.spaceLeft = -1;  // space again, as when another program deletes a file
     EXPECT_FALSE(file.Write(data, 5));
     EXPECT_EQ(file.Seek(0, fileio::Whence::Begin), -1);
-    EXPECT_EQ(file.FailureText(),
-              "cannot write '/box/p.syl': " + Reason(std::errc::no_space_on_device));
+    EXPECT_EQ(file.Failure().code, ErrorCode::CannotWrite);
+    EXPECT_EQ(file.Failure().system, std::errc::no_space_on_device);
 
-    const fileio::FileResult result = file.Commit();
-    EXPECT_EQ(result.status, FileStatus::WriteError);
+    const Error committed = file.Commit();
+    EXPECT_EQ(committed.code, ErrorCode::CannotWrite);
+    EXPECT_EQ(committed.system, std::errc::no_space_on_device);
     EXPECT_EQ(fs.nodes.at(kTarget).bytes, kOld);
     EXPECT_EQ(fs.Listing("/box"), std::set<std::string>{"p.syl"});
 }

@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "FileTestSupport.h"
-#include "files/FileStatus.h"
 #include "platform/files/StoredFiles.h"
 
 namespace sylmor::test {
@@ -22,8 +21,12 @@ class SafeSave : public TempFolderTest {};
 TEST_F(SafeSave, IntoAMissingFolderCannotOpen)
 {
     const std::string target = Utf8(Path("missing") / "p.syl");
-    EXPECT_EQ(WriteProgramme(target, DistinctProgramme()), FileStatus::CannotOpen);
-    EXPECT_EQ(WriteRanges(Utf8(Path("missing") / "r.rng"), RangeRecord{}), FileStatus::CannotOpen);
+    const Error programme = WriteProgramme(target, DistinctProgramme());
+    EXPECT_EQ(programme.code, ErrorCode::CannotCreateBeside);
+    EXPECT_EQ(programme.path, target);
+    EXPECT_EQ(programme.system, std::errc::no_such_file_or_directory);
+    EXPECT_EQ(WriteRanges(Utf8(Path("missing") / "r.rng"), RangeRecord{}).code,
+              ErrorCode::CannotCreateBeside);
     EXPECT_FALSE(fs::exists(Path("missing")));
     EXPECT_TRUE(Listing(m_folder).empty());
 }
@@ -32,7 +35,9 @@ TEST_F(SafeSave, OntoAFolderCannotOpenAndLeavesTheFolder)
 {
     fs::create_directory(Path("p.syl"));
     WriteAll(Path("p.syl") / "inside", kOldContent);
-    EXPECT_EQ(WriteProgramme(PathText("p.syl"), DistinctProgramme()), FileStatus::CannotOpen);
+    const Error error = WriteProgramme(PathText("p.syl"), DistinctProgramme());
+    EXPECT_EQ(error.code, ErrorCode::IsFolder);
+    EXPECT_EQ(error.path, PathText("p.syl"));
     EXPECT_TRUE(fs::is_directory(Path("p.syl")));
     EXPECT_EQ(ReadAll(Path("p.syl") / "inside"), kOldContent);
     EXPECT_EQ(Listing(m_folder), std::set<std::string>{"p.syl"});
@@ -46,7 +51,7 @@ TEST_F(SafeSave, ThroughALinkReplacesTheFileItPointsTo)
     fs::create_directory(Path("real"));
     WriteAll(Path("real") / "p.syl", kOldContent);
     fs::create_symlink(fs::path("real") / "p.syl", Path("link.syl"));
-    EXPECT_EQ(WriteProgramme(PathText("link.syl"), DistinctProgramme()), FileStatus::Ok);
+    EXPECT_TRUE(WriteProgramme(PathText("link.syl"), DistinctProgramme()).Ok());
     EXPECT_TRUE(fs::is_symlink(Path("link.syl")));
     EXPECT_EQ(ReadAll(Path("real") / "p.syl"), ProgrammeImage(DistinctProgramme()));
     EXPECT_EQ(Listing(Path("real")), std::set<std::string>{"p.syl"});
@@ -68,17 +73,18 @@ public:
 struct FailingWriteCase {
     const char* name;
     std::function<bool(std::ostream&)> write;
+    ErrorCode expected = ErrorCode::ItemsNotWritten;
     bool renameRefused = false;  // everything written, then the replacing fails
 };
 
 // Runs a save the way the row asks for it.
-FileStatus SaveAs(const FailingWriteCase& c, const std::string& path)
+Error SaveAs(const FailingWriteCase& c, const std::string& path)
 {
     if (!c.renameRefused)
         return WriteReplacing(path, c.write);
 #ifdef _WIN32
     ADD_FAILURE() << "no refused rename here";
-    return FileStatus::Ok;
+    return {};
 #else
     RefusedRenames refused;
     return WriteReplacing(path, c.write);
@@ -105,7 +111,7 @@ const FailingWriteCase kFailingWrites[] = {
          out << "Sylmor1";
          return true;
      },
-     true},
+     ErrorCode::CannotPutInPlace, true},
 };
 
 class FailedSave : public TempFolderParamTest<FailingWriteCase> {
@@ -124,14 +130,16 @@ protected:
 TEST_P(FailedSave, KeepsTheOldFileAndLeavesNoTemporary)
 {
     WriteAll(Path("p.syl"), kOldContent);
-    EXPECT_EQ(SaveAs(GetParam(), PathText("p.syl")), FileStatus::WriteError);
+    const Error error = SaveAs(GetParam(), PathText("p.syl"));
+    EXPECT_EQ(error.code, GetParam().expected);
+    EXPECT_EQ(error.path, PathText("p.syl"));
     EXPECT_EQ(ReadAll(Path("p.syl")), kOldContent);
     EXPECT_EQ(Listing(m_folder), std::set<std::string>{"p.syl"});
 }
 
 TEST_P(FailedSave, WithoutAnOldFileLeavesTheFolderEmpty)
 {
-    EXPECT_EQ(SaveAs(GetParam(), PathText("p.syl")), FileStatus::WriteError);
+    EXPECT_EQ(SaveAs(GetParam(), PathText("p.syl")).code, GetParam().expected);
     EXPECT_TRUE(Listing(m_folder).empty());
 }
 
@@ -150,7 +158,7 @@ TEST_P(OverwriteMode, KeepsTheFilesPermissions)
     WriteAll(Path("p.syl"), kOldContent);
     fs::permissions(Path("p.syl"), GetParam(), fs::perm_options::replace);
 
-    ASSERT_EQ(WriteProgramme(PathText("p.syl"), DistinctProgramme()), FileStatus::Ok);
+    ASSERT_TRUE(WriteProgramme(PathText("p.syl"), DistinctProgramme()).Ok());
     EXPECT_EQ(ReadAll(Path("p.syl")), ProgrammeImage(DistinctProgramme()));
     EXPECT_EQ(fs::status(Path("p.syl")).permissions(), GetParam());
     EXPECT_EQ(Listing(m_folder), std::set<std::string>{"p.syl"});
@@ -173,16 +181,16 @@ TEST_F(SafeSave, PolishNamesWork)
     const std::string programme = folder + "/Ćwiczenie źródło.syl";
     const std::string ranges = folder + "/Łódź ŻÓŁW.rng";
 
-    ASSERT_EQ(WriteProgramme(programme, DistinctProgramme()), FileStatus::Ok);
-    ASSERT_EQ(WriteRanges(ranges, RangeRecord{}), FileStatus::Ok);
+    ASSERT_TRUE(WriteProgramme(programme, DistinctProgramme()).Ok());
+    ASSERT_TRUE(WriteRanges(ranges, RangeRecord{}).Ok());
     EXPECT_EQ(Listing(Path(folderName)),
               (std::set<std::string>{"Ćwiczenie źródło.syl", "Łódź ŻÓŁW.rng"}));
 
     ToneState s;
-    ASSERT_EQ(LoadProgrammeFile(programme, s), FileStatus::Ok);
+    ASSERT_TRUE(LoadProgrammeFile(programme, s).Ok());
     ExpectHoldsProgramme(s, DistinctProgramme());
     RangeRecord r;
-    EXPECT_EQ(ReadRanges(ranges, r), FileStatus::Ok);
+    EXPECT_TRUE(ReadRanges(ranges, r).Ok());
     fileio::InputFile in;
     EXPECT_TRUE(in.Open(programme).Ok());
 }
@@ -207,7 +215,7 @@ TEST_F(SafeSave, LongestNameTheFolderAllows)
     const std::string name = std::string(static_cast<std::size_t>(longest) - 4, 'a') + ".syl";
     WriteAll(Path(name), kOldContent);  // the folder itself takes the name
 
-    EXPECT_EQ(WriteProgramme(PathText(name), DistinctProgramme()), FileStatus::Ok);
+    EXPECT_TRUE(WriteProgramme(PathText(name), DistinctProgramme()).Ok());
     EXPECT_EQ(ReadAll(Path(name)), ProgrammeImage(DistinctProgramme()));
     EXPECT_EQ(Listing(m_folder), std::set<std::string>{name});
 }

@@ -55,17 +55,13 @@ std::optional<int> WithinTenSeconds(const std::function<int()>& step)
     return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
 }
 
-int AsInt(FileStatus status) { return static_cast<int>(status); }
-
-// The renderer's message: the quoted name, then what it is.
-std::string Said(const fs::path& path, const char* what)
+// What the child saw, as its exit status: the code, or 255 when the error
+// does not name the path it was given.
+int Seen(const Error& error, const fs::path& path)
 {
-    std::string text = "'";
-    text += Utf8(path);
-    text += "'";
-    text += what;
-    return text;
+    return error.path == Utf8(path) ? static_cast<int>(error.code) : 255;
 }
+int AsInt(ErrorCode code) { return static_cast<int>(code); }
 
 // --- things that are no regular files -----------------------------------------
 
@@ -73,7 +69,7 @@ struct SpecialCase {
     const char* name;
     // Makes the thing in `folder` and returns its path.
     std::function<fs::path(const fs::path& folder)> make;
-    const char* says;  // after the quoted name
+    ErrorCode code;
 };
 
 const SpecialCase kSpecials[] = {
@@ -83,14 +79,14 @@ const SpecialCase kSpecials[] = {
          EXPECT_EQ(mkfifo(path.c_str(), 0644), 0);
          return path;
      },
-     " is not a regular file"},
+     ErrorCode::NotRegularFile},
     {"LinkToADevice",
      [](const fs::path& folder) {
          const fs::path path = folder / "null.syl";
          fs::create_symlink("/dev/null", path);
          return path;
      },
-     " is not a regular file"},
+     ErrorCode::NotRegularFile},
     {"Folder",
      [](const fs::path& folder) {
          const fs::path path = folder / "folder.syl";
@@ -98,7 +94,7 @@ const SpecialCase kSpecials[] = {
          WriteAll(path / "inside", kOld);
          return path;
      },
-     " is a folder"},
+     ErrorCode::IsFolder},
 };
 
 class SpecialFile : public TempFolderParamTest<SpecialCase> {
@@ -118,23 +114,22 @@ TEST_P(SpecialFile, IsRefusedForReadingAtOnce)
 {
     const fs::path path = GetParam().make(m_folder);
     const auto type = fs::symlink_status(path).type();
-    const std::string expected = Said(path, GetParam().says);
+    const int expected = AsInt(GetParam().code);
     EXPECT_EQ(WithinTenSeconds([&] {
                   ProgrammeRecord record;
-                  return AsInt(ReadProgramme(Utf8(path), record));
+                  return Seen(ReadProgramme(Utf8(path), record), path);
               }),
-              AsInt(FileStatus::CannotOpen));
+              expected);
     EXPECT_EQ(WithinTenSeconds([&] {
                   RangeRecord record;
-                  return AsInt(ReadRanges(Utf8(path), record));
+                  return Seen(ReadRanges(Utf8(path), record), path);
               }),
-              AsInt(FileStatus::CannotOpen));
+              expected);
     EXPECT_EQ(WithinTenSeconds([&] {
                   fileio::InputFile in;
-                  const fileio::FileResult opened = in.Open(Utf8(path));
-                  return opened.message == expected ? 0 : 1;
+                  return Seen(in.Open(Utf8(path)), path);
               }),
-              0);
+              expected);
     ExpectUntouched(path, type);
 }
 
@@ -142,17 +137,17 @@ TEST_P(SpecialFile, IsRefusedAsATargetAtOnce)
 {
     const fs::path path = GetParam().make(m_folder);
     const auto type = fs::symlink_status(path).type();
-    const std::string expected = Said(path, GetParam().says);
-    EXPECT_EQ(
-        WithinTenSeconds([&] { return AsInt(WriteProgramme(Utf8(path), DistinctProgramme())); }),
-        AsInt(FileStatus::CannotOpen));
-    EXPECT_EQ(WithinTenSeconds([&] { return AsInt(WriteRanges(Utf8(path), RangeRecord{})); }),
-              AsInt(FileStatus::CannotOpen));
+    const int expected = AsInt(GetParam().code);
+    EXPECT_EQ(WithinTenSeconds(
+                  [&] { return Seen(WriteProgramme(Utf8(path), DistinctProgramme()), path); }),
+              expected);
+    EXPECT_EQ(WithinTenSeconds([&] { return Seen(WriteRanges(Utf8(path), RangeRecord{}), path); }),
+              expected);
     EXPECT_EQ(WithinTenSeconds([&] {
                   fileio::SafeFile file;
-                  return file.Open(Utf8(path)).message == expected ? 0 : 1;
+                  return Seen(file.Open(Utf8(path)), path);
               }),
-              0);
+              expected);
     ExpectUntouched(path, type);
 }
 
@@ -182,12 +177,11 @@ TEST_P(Permission, RefusedTargetStaysAsItWas)
     fs::permissions(m_folder, GetParam().folderMode, fs::perm_options::replace);
 
     fileio::SafeFile file;
-    const fileio::FileResult result = file.Open(PathText("p.syl"));
-    EXPECT_EQ(result.status, FileStatus::CannotOpen);
-    std::string expected = GetParam().before;
-    expected += Said(Path("p.syl"), GetParam().after);
-    EXPECT_EQ(result.message, expected);
-    EXPECT_EQ(WriteProgramme(PathText("p.syl"), DistinctProgramme()), FileStatus::CannotOpen);
+    const Error error = file.Open(PathText("p.syl"));
+    EXPECT_EQ(error.code, GetParam().code);
+    EXPECT_EQ(error.path, PathText("p.syl"));
+    EXPECT_EQ(error.system, std::errc::permission_denied);
+    EXPECT_EQ(WriteProgramme(PathText("p.syl"), DistinctProgramme()).code, GetParam().code);
 
     fs::permissions(m_folder, fs::perms::owner_all, fs::perm_options::add);
     EXPECT_EQ(ReadAll(Path("p.syl")), kOld);
@@ -212,9 +206,9 @@ class NewFileMode : public TempFolderParamTest<UmaskCase> {};
 TEST_P(NewFileMode, IsTheDefaultLessTheUmask)
 {
     const mode_t saved = ::umask(GetParam().umask);
-    const FileStatus status = WriteProgramme(PathText("new.syl"), DistinctProgramme());
+    const Error status = WriteProgramme(PathText("new.syl"), DistinctProgramme());
     ::umask(saved);
-    ASSERT_EQ(status, FileStatus::Ok);
+    ASSERT_TRUE(status.Ok());
     EXPECT_EQ(fs::status(Path("new.syl")).permissions(), GetParam().mode);
 }
 
@@ -239,7 +233,7 @@ TEST_F(Temporaries, TheUnfinishedFileIsRemovedAndNothingElse)
 
     fileio::RemoveTemporaries();
     EXPECT_EQ(Listing(m_folder), (std::set<std::string>{"other.tmp", "p.syl"}));
-    EXPECT_EQ(file.Commit().status, FileStatus::WriteError);
+    EXPECT_EQ(file.Commit().code, ErrorCode::CannotPutInPlace);
     EXPECT_EQ(ReadAll(Path("p.syl")), kOld);
     EXPECT_EQ(Listing(m_folder), (std::set<std::string>{"other.tmp", "p.syl"}));
 }
@@ -255,9 +249,9 @@ TEST_F(WindowsFiles, AReadOnlyFileIsRefusedAndKept)
     WriteAll(Path("p.syl"), kOld);
     const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     fs::permissions(Path("p.syl"), write, fs::perm_options::remove);
-    const FileStatus status = WriteProgramme(PathText("p.syl"), DistinctProgramme());
+    const Error status = WriteProgramme(PathText("p.syl"), DistinctProgramme());
     fs::permissions(Path("p.syl"), write, fs::perm_options::add);
-    EXPECT_EQ(status, FileStatus::CannotOpen);
+    EXPECT_EQ(status.code, ErrorCode::NotWritable);
     EXPECT_EQ(ReadAll(Path("p.syl")), kOld);
     EXPECT_EQ(Listing(m_folder), std::set<std::string>{"p.syl"});
 }

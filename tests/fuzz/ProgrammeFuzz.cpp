@@ -40,17 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     record.duration = 0xDEADBEEF;
     const ProgrammeRecord before = record;
 
-    const FileStatus status = ReadProgramme(in, record);
+    const ErrorCode status = ReadProgramme(in, record).code;
 
     const bool legacy = size == 288;
     const char* magic = legacy ? "Sylmor\0\0" : "Sylmor1\0";
-    FileStatus expected = FileStatus::Ok;
+    ErrorCode expected = ErrorCode::Ok;
     if (size < 8 || std::memcmp(data, magic, 8) != 0)
-        expected = FileStatus::BadFile;
+        expected = ErrorCode::BadFile;
     else if (!legacy && size < 300)
-        expected = FileStatus::ReadError;
+        expected = ErrorCode::FileCutShort;
     Require(status == expected, "the outcome is not the one the length and the magic give");
-    if (status != FileStatus::Ok) {
+    if (status != ErrorCode::Ok) {
         Require(SameRecord(record, before), "a failed read changed the record");
         return 0;
     }

@@ -24,17 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         side = 7;
     const RangeRecord before = record;
 
-    const FileStatus status = ReadRanges(in, record);
+    const ErrorCode status = ReadRanges(in, record).code;
 
     const bool legacy = size == 264;
     const char* magic = legacy ? "Sylmor\0\0" : "Sylmor1\0";
-    FileStatus expected = FileStatus::Ok;
+    ErrorCode expected = ErrorCode::Ok;
     if (size < 8 || std::memcmp(data, magic, 8) != 0)
-        expected = FileStatus::BadFile;
+        expected = ErrorCode::BadFile;
     else if (!legacy && size < 272)
-        expected = FileStatus::ReadError;
+        expected = ErrorCode::FileCutShort;
     Require(status == expected, "the outcome is not the one the length and the magic give");
-    if (status != FileStatus::Ok) {
+    if (status != ErrorCode::Ok) {
         Require(SameBits(record.limit, before.limit) && SameBits(record.side, before.side) &&
                     record.legacy == before.legacy,
                 "a failed read changed the record");

@@ -72,7 +72,7 @@ TEST_P(ExampleProgramme, LoadsWithItsBeatInItsBand)
     ASSERT_EQ(fs::file_size(path), 300u);
     ToneState state;
     state.ApplyBuiltInDefaults();
-    ASSERT_EQ(LoadProgrammeFile(path.string(), state), FileStatus::Ok);
+    ASSERT_TRUE(LoadProgrammeFile(path.string(), state).Ok());
 
     int on = 0;
     for (int g = 0; g < kGenerators; ++g) {
@@ -131,8 +131,7 @@ TEST_P(ExampleSequence, ReadsAndDoesWhatItsNameSays)
     const Promise& promise = GetParam();
     const fs::path path = fs::path(SYLMOR_EXAMPLES_DIR) / (std::string(promise.name) + ".sylseq");
     Sequence sequence;
-    SequenceError error;
-    ASSERT_TRUE(LoadSequence(path.string(), sequence, error)) << error.Text();
+    ASSERT_TRUE(LoadSequence(path.string(), sequence).Ok());
     const std::int64_t seconds = sequence.TotalFrames() / kSampleRate;
     EXPECT_GE(seconds, promise.minMinutes * 60);
     EXPECT_LE(seconds, promise.maxMinutes * 60);

@@ -296,12 +296,12 @@ TEST_F(Settings, RangeFileNamedAtStartOpensInTheDialog)
         p.rangeMax[r] = 9000;
     }
     p.freq[3] = 222.0;
-    ASSERT_EQ(WriteProgramme("default.syl", p), FileStatus::Ok);
+    ASSERT_TRUE(WriteProgramme("default.syl", p).Ok());
     RangeRecord ranges;
     FillPassingLimits(ranges.limit);
     std::fill(std::begin(ranges.side), std::end(ranges.side), 1);
     ranges.side[2] = -1;
-    ASSERT_EQ(WriteRanges("Zakresy.RNG", ranges), FileStatus::Ok);
+    ASSERT_TRUE(WriteRanges("Zakresy.RNG", ranges).Ok());
     main.m_startupFile = "Zakresy.RNG";
 
     bool shown = false;

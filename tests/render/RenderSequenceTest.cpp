@@ -48,9 +48,8 @@ protected:
     Samples Expected() const
     {
         Sequence sequence;
-        SequenceError error;
-        if (!LoadSequence(In("s.sylseq").string(), sequence, error)) {
-            ADD_FAILURE() << error.Text();
+        if (!LoadSequence(In("s.sylseq").string(), sequence).Ok()) {
+            ADD_FAILURE() << "the sequence is refused";
             return {};
         }
         ToneEngine engine;
@@ -134,35 +133,33 @@ INSTANTIATE_TEST_SUITE_P(Outputs, SequenceOutput, ::testing::ValuesIn(kOutputs),
 struct BadCase {
     const char* name;
     const char* text;  // null: no such file
-    int line;          // where the message points; 0 for the file as a whole
+    const char* says;  // after "file:line: " ("file: " for the file as a whole)
 };
 
 class BadSequence : public RenderSequence, public ::testing::WithParamInterface<BadCase> {};
 
-// The window's own message for the file, on one line after the program's
-// name, and nothing written.
+// Where in the file and why, on one line after the program's name, and
+// nothing written.
 TEST_P(BadSequence, GivesItsLineAndWritesNothing)
 {
     const BadCase& c = GetParam();
     if (c.text)
         std::ofstream(In("bad.sylseq")) << c.text;
-    Sequence sequence;
-    SequenceError error;
-    ASSERT_FALSE(LoadSequence(In("bad.sylseq").string(), sequence, error));
-    ASSERT_EQ(error.line, c.line) << error.Text();
 
     const Outcome outcome = Run({In("bad.sylseq").string(), Out("s.wav").string()});
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.code, 1);
-    EXPECT_EQ(outcome.err, "sylmor-render: " + error.Text() + "\n");
+    EXPECT_EQ(outcome.err, "sylmor-render: " + In("bad.sylseq").string() + c.says + "\n");
     EXPECT_TRUE(Listing(m_root / "out").empty());
 }
 
 const BadCase kBad[] = {
-    {"MissingProgramme", "0:01 a.syl\n0:02 a.syl -> missing.syl\n", 2},
-    {"BadLength", "0:01 a.syl\n\n# next\n1:5 a.syl\n", 4},
-    {"NoLengthAtAll", "# only zero\n0:00 a.syl\n", 2},
-    {"MissingFile", nullptr, 0},
+    {"MissingProgramme", "0:01 a.syl\n0:02 a.syl -> missing.syl\n",
+     ":2: cannot open the programme 'missing.syl'"},
+    {"BadLength", "0:01 a.syl\n\n# next\n1:5 a.syl\n",
+     ":4: invalid duration '1:5': expected m:ss or h:mm:ss"},
+    {"NoLengthAtAll", "# only zero\n0:00 a.syl\n", ":2: the sequence lasts no time at all"},
+    {"MissingFile", nullptr, ": cannot open the sequence file"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, BadSequence, ::testing::ValuesIn(kBad),

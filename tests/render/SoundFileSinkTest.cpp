@@ -31,15 +31,15 @@ const std::vector<unsigned char> kOld = {'o', 'l', 'd'};
 
 // Two seconds of a sweep with a little noise, in the renderer's blocks:
 // enough for every encoder to write many frames.
-std::string Render(FakeFileSystem& fs, const std::string& target)
+Error Render(FakeFileSystem& fs, const std::string& target)
 {
     render::SoundFileSink sink(fs);
     constexpr std::int64_t kFrames = 2 * kRate;
     render::Encoding encoding;
     encoding.format = render::FormatForFileName(target);
     if (!encoding.format)
-        return "no format for " + target;
-    if (auto error = sink.Open(target, kFrames, encoding); !error.empty())
+        return Error::Of(ErrorCode::UnknownFormat, target);
+    if (Error error = sink.Open(target, kFrames, encoding); !error.Ok())
         return error;
     std::vector<std::int16_t> block(2 * 22050);
     std::uint32_t noise = 1;
@@ -50,7 +50,7 @@ std::string Render(FakeFileSystem& fs, const std::string& target)
             block[i] = static_cast<std::int16_t>(8000.0 * std::sin(2000.0 * t * t) +
                                                  static_cast<int>(noise >> 24));
         }
-        if (auto error = sink.Write(block.data(), 22050); !error.empty())
+        if (Error error = sink.Write(block.data(), 22050); !error.Ok())
             return error;
     }
     return sink.Commit();
@@ -78,10 +78,12 @@ protected:
     }
     std::string Target() const { return std::string("/out/old.") + GetParam().extension; }
 
-    void ExpectFailedOverTheOldFile(const std::string& error)
+    // The file layer's own failure, not libsndfile's vaguer word for it.
+    void ExpectFailedOverTheOldFile(const Error& error)
     {
-        EXPECT_EQ(error, "cannot write '" + Target() +
-                             "': " + std::make_error_code(std::errc::no_space_on_device).message());
+        EXPECT_EQ(error.code, ErrorCode::CannotWrite);
+        EXPECT_EQ(error.path, Target());
+        EXPECT_EQ(error.system, std::errc::no_space_on_device);
         EXPECT_EQ(fs.nodes.at(Target()).bytes, kOld);
         EXPECT_EQ(fs.Listing("/out").size(), 1u) << "a temporary is left";
     }
@@ -91,7 +93,7 @@ protected:
 
 TEST_P(SinkOnAFullDisk, FailsWhereverTheSpaceEnds)
 {
-    ASSERT_EQ(Render(fs, Target()), "");
+    ASSERT_TRUE(Render(fs, Target()).Ok());
     const auto& whole = fs.nodes.at(Target()).bytes;
     ASSERT_GE(whole.size(), GetParam().magic.size());
     EXPECT_EQ(std::string(whole.begin(), whole.begin() + GetParam().magic.size()),
@@ -144,9 +146,9 @@ TEST(SinkOnTheDisk, WritesUnderANameWithPolishLetters)
     const std::vector<std::int16_t> frames(2 * kFrames, 1234);
     {
         render::SoundFileSink sink;
-        ASSERT_EQ(sink.Open(Utf8(target), kFrames, encoding), "");
-        ASSERT_EQ(sink.Write(frames.data(), kFrames), "");
-        ASSERT_EQ(sink.Commit(), "");
+        ASSERT_TRUE(sink.Open(Utf8(target), kFrames, encoding).Ok());
+        ASSERT_TRUE(sink.Write(frames.data(), kFrames).Ok());
+        ASSERT_TRUE(sink.Commit().Ok());
     }
 
     std::vector<std::string> names;

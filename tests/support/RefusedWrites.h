@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "errors/Error.h"
+
 namespace sylmor::test {
 
 struct PermissionCase {
@@ -14,13 +16,15 @@ struct PermissionCase {
     std::filesystem::perms folderMode;
     const char* before;  // the quoted target
     const char* after;
+    ErrorCode code;
 };
 
 inline constexpr PermissionCase kRefusedWrites[] = {
     {"WriteProtectedFile", std::filesystem::perms(0444), std::filesystem::perms(0755), "",
-     " may not be written: Permission denied"},
+     " may not be written: Permission denied", ErrorCode::NotWritable},
     {"ReadOnlyFolder", std::filesystem::perms(0644), std::filesystem::perms(0555),
-     "cannot create a file in the folder of ", ": Permission denied"},
+     "cannot create a file in the folder of ", ": Permission denied",
+     ErrorCode::CannotCreateBeside},
 };
 
 }  // namespace sylmor::test
