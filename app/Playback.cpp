@@ -109,9 +109,9 @@ void CToneDlg::OnDeviceOpened()
     }
     RebuildVoices(1);
     SequenceBeforeBlock();
-    MixBlock(m_mixBuf[0]);
+    MixBlock(m_mixBuf[0].get());
     SequenceBeforeBlock();
-    MixBlock(m_mixBuf[1]);
+    MixBlock(m_mixBuf[1].get());
 
     bool ok = false;
     SetUpHeader(0);
@@ -159,7 +159,7 @@ void CToneDlg::OnBlockDone()
         return;
     }
     SequenceBeforeBlock();
-    MixBlock(m_mixBuf[i]);
+    MixBlock(m_mixBuf[i].get());
     SetUpHeader(i);
     if (!PrepareHeader(&m_hdr[i]) || !WriteHeader(&m_hdr[i])) {
         ResetDevice();
@@ -286,7 +286,7 @@ void CToneDlg::ShowPlaying(bool playing)
 
 void CToneDlg::SetUpHeader(int i)
 {
-    m_hdr[i].lpData = reinterpret_cast<char*>(m_mixBuf[i]);
+    m_hdr[i].lpData = reinterpret_cast<char*>(m_mixBuf[i].get());
     m_hdr[i].dwBufferLength = kBlockBytes;
     m_hdr[i].dwFlags = 0;
     m_hdr[i].dwLoops = 0;

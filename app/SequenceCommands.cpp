@@ -25,6 +25,13 @@ std::string FileNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The player says which generators are on; the check boxes are the window's.
+void ShowOn(ToneView& view, const ShownOn& on)
+{
+    for (int g = 0; g < kGenerators; ++g)
+        view.m_enableBox[g] = on[static_cast<std::size_t>(g)] ? 1 : 0;
+}
+
 }  // namespace
 
 void CToneDlg::OnLoadSequence()
@@ -54,7 +61,7 @@ BOOL CToneDlg::LoadSequenceFile(const std::string& path)
     // whatever sounds now, as it goes from one step to the next; otherwise
     // the window shows where it starts.
     if (!m_playing) {
-        m_sequence->Start(*this);
+        ShowOn(*this, m_sequence->Start(*this));
         ApplySliderRanges();
         SyncSlidersFromValues();
     }
@@ -68,7 +75,7 @@ void CToneDlg::StartSequence()
 {
     if (!m_sequence)
         return;
-    m_sequence->Start(*this);
+    ShowOn(*this, m_sequence->Start(*this));
     ApplySliderRanges();
     SyncSlidersFromValues();
     SetCountdown(m_sequence->TotalSeconds());
@@ -91,6 +98,7 @@ void CToneDlg::SequenceBeforeBlock()
     // Past the end the last settings hold until the countdown stops.
     if (change.ended)
         return;
+    ShowOn(*this, change.shownOn);
     if (change.rangesChanged)
         ApplySliderRanges();
     SyncSlidersFromValues();
@@ -101,7 +109,6 @@ void CToneDlg::SequenceBeforeBlock()
     for (int g = 0; g < kGenerators; ++g) {
         if (settings.genOn[g] != 0 || m_genOn[g] == 0)
             continue;
-        m_enableBox[g] = 0;
         m_freqEdit[g] = settings.freq[g];
         m_diffEdit[g] = settings.diff[g];
         m_volEdit[g] = settings.volume[g];
@@ -134,7 +141,7 @@ void CToneDlg::LeaveSequence()
 {
     if (!m_sequence)
         return;
-    m_sequence->Leave(*this);
+    ShowOn(*this, m_sequence->Leave(*this));
     m_sequence.reset();
     SetWindowText(m_caption);
     if (m_playing)
@@ -165,7 +172,7 @@ void CToneDlg::SequenceStopped()
     // Kept for the next PLAY; a generator caught fading out is put off as
     // the window shows it, so that a save writes what is shown.
     if (m_sequence)
-        m_sequence->Leave(*this);
+        ShowOn(*this, m_sequence->Leave(*this));
 }
 
 }  // namespace sylmor

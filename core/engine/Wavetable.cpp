@@ -26,21 +26,11 @@ std::int16_t ToSample(double value)
 
 }  // namespace
 
-double ToneEngine::VoiceFrequency(int v) const
-{
-    const int g = v / 2;
-    const double s = static_cast<double>(m_side[g]);
-    // The product is formed side, difference, constant, then subtracted.
-    if (v % 2 == 0)
-        return m_freq[g] - (s * m_diff[g] * 0.5);
-    return m_freq[g] - (s * m_diff[g] * -0.5);
-}
-
 std::int32_t ToneEngine::BuildWavetable(std::int8_t slot, double frequency)
 {
-    const int v = slot < kVoices ? slot : slot - kVoices;
+    const int v = VoiceOfSlot(slot);
     const double volume = static_cast<double>(m_volume[v / 2]);
-    std::int16_t* const table = m_table[slot];
+    std::int16_t* const table = m_table[slot].get();
     const double period = 44100.0 / frequency;
 
     // The loop ends at the rising zero crossing with the smallest rise, the
@@ -93,7 +83,7 @@ void ToneEngine::RebuildVoices(std::uint8_t initial)
             for (int v = left; v <= right; ++v) {
                 // Each voice builds into its own spare bank: the two voices of
                 // a generator reach their loop points at different times.
-                const int t = m_activeBank[v] ? v : v + kVoices;
+                const int t = SpareSlot(v);
                 m_loopLen[t] = BuildWavetable(static_cast<std::int8_t>(t), VoiceFrequency(v));
             }
         }
