@@ -4,7 +4,7 @@
 // This is what a programme file holds (with the duration, which the window
 // keeps) and all that the engine builds its voices from. A change reaches the
 // sound only when the writer also marks the generator for the engine
-// (ToneState::MarkGeneratorDirty).
+// (EngineState::MarkGeneratorDirty, through ToneState).
 #pragma once
 
 #include <cstdint>
