@@ -109,9 +109,9 @@ void CToneDlg::OnDeviceOpened()
     }
     RebuildVoices(1);
     SequenceBeforeBlock();
-    MixBlock(m_mixBuf[0].get());
+    MixBlock(m_mixBuf[0]);
     SequenceBeforeBlock();
-    MixBlock(m_mixBuf[1].get());
+    MixBlock(m_mixBuf[1]);
 
     bool ok = false;
     SetUpHeader(0);
@@ -159,7 +159,7 @@ void CToneDlg::OnBlockDone()
         return;
     }
     SequenceBeforeBlock();
-    MixBlock(m_mixBuf[i].get());
+    MixBlock(m_mixBuf[i]);
     SetUpHeader(i);
     if (!PrepareHeader(&m_hdr[i]) || !WriteHeader(&m_hdr[i])) {
         ResetDevice();

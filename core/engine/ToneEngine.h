@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/SineVoice.h"
@@ -41,6 +42,7 @@ public:
 
     // Fills one block of kBlockFrames interleaved stereo frames.
     void MixBlock(std::int16_t* block);
+    void MixBlock(const std::unique_ptr<std::int16_t[]>& block) { MixBlock(block.get()); }
 
     // Mixes `voice` into every block from now on, after the generators' 16;
     // it must live as long as the engine mixes.

@@ -71,11 +71,14 @@ void ToneEngine::RebuildVoices(std::uint8_t initial)
         const int left = 2 * g;
         const int right = 2 * g + 1;
         if (initial) {
-            m_loopLen[left] = BuildWavetable(static_cast<std::int8_t>(left), VoiceFrequency(left));
+            const int leftSlot = SlotOf(left, 0);
+            m_loopLen[leftSlot] =
+                BuildWavetable(static_cast<std::int8_t>(leftSlot), VoiceFrequency(left));
             m_voiceDirty[left] = 0;
             m_activeBank[left] = 0;
-            m_loopLen[right] =
-                BuildWavetable(static_cast<std::int8_t>(right), VoiceFrequency(right));
+            const int rightSlot = SlotOf(right, 0);
+            m_loopLen[rightSlot] =
+                BuildWavetable(static_cast<std::int8_t>(rightSlot), VoiceFrequency(right));
             m_voiceDirty[right] = 0;
             m_regen = 0;
             m_activeBank[right] = 0;
