@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the window shows: the values its controls exchange, and the countdown.
 //
-// Only the window's own code writes these. The edit boxes are display copies
-// of the model; the check boxes show which generators are on, set by
-// whoever switches one (the core says so through its results, it never
-// writes them itself).
+// The edit boxes are display copies of the model (the slider operations copy
+// them over); the check boxes show which generators are on. A load sets them
+// with the model it takes; the sequence player only says in its results
+// which generators to show on, and the window ticks the boxes.
 #pragma once
 
 #include <cstdint>
