@@ -286,7 +286,7 @@ void CToneDlg::ShowPlaying(bool playing)
 
 void CToneDlg::SetUpHeader(int i)
 {
-    m_hdr[i].lpData = reinterpret_cast<char*>(m_mixBuf[i]);
+    m_hdr[i].lpData = reinterpret_cast<char*>(m_mixBuf[i].get());
     m_hdr[i].dwBufferLength = kBlockBytes;
     m_hdr[i].dwFlags = 0;
     m_hdr[i].dwLoops = 0;

@@ -26,6 +26,13 @@ std::string FileNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The player says which generators are on; the check boxes are the window's.
+void ShowOn(ToneView& view, const ShownOn& on)
+{
+    for (int g = 0; g < kGenerators; ++g)
+        view.m_enableBox[g] = on[static_cast<std::size_t>(g)] ? 1 : 0;
+}
+
 }  // namespace
 
 void CToneDlg::OnLoadSequence()
@@ -65,7 +72,7 @@ BOOL CToneDlg::TakeSequence(LoadedSequence& loaded)
     // whatever sounds now, as it goes from one step to the next; otherwise
     // the window shows where it starts.
     if (!m_playing) {
-        m_sequence->Start(*this);
+        ShowOn(*this, m_sequence->Start(*this));
         ApplySliderRanges();
         SyncSlidersFromValues();
     }
@@ -79,7 +86,7 @@ void CToneDlg::StartSequence()
 {
     if (!m_sequence)
         return;
-    m_sequence->Start(*this);
+    ShowOn(*this, m_sequence->Start(*this));
     ApplySliderRanges();
     SyncSlidersFromValues();
     SetCountdown(m_sequence->TotalSeconds());
@@ -102,6 +109,7 @@ void CToneDlg::SequenceBeforeBlock()
     // Past the end the last settings hold until the countdown stops.
     if (change.ended)
         return;
+    ShowOn(*this, change.shownOn);
     if (change.rangesChanged)
         ApplySliderRanges();
     SyncSlidersFromValues();
@@ -112,7 +120,6 @@ void CToneDlg::SequenceBeforeBlock()
     for (int g = 0; g < kGenerators; ++g) {
         if (settings.genOn[g] != 0 || m_genOn[g] == 0)
             continue;
-        m_enableBox[g] = 0;
         m_freqEdit[g] = settings.freq[g];
         m_diffEdit[g] = settings.diff[g];
         m_volEdit[g] = settings.volume[g];
@@ -145,7 +152,7 @@ void CToneDlg::LeaveSequence()
 {
     if (!m_sequence)
         return;
-    m_sequence->Leave(*this);
+    ShowOn(*this, m_sequence->Leave(*this));
     m_sequence.reset();
     SetWindowText(m_caption);
     if (m_playing)
@@ -176,7 +183,7 @@ void CToneDlg::SequenceStopped()
     // Kept for the next PLAY; a generator caught fading out is put off as
     // the window shows it, so that a save writes what is shown.
     if (m_sequence)
-        m_sequence->Leave(*this);
+        ShowOn(*this, m_sequence->Leave(*this));
 }
 
 }  // namespace sylmor

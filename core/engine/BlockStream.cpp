@@ -27,8 +27,8 @@ bool BlockStream::Start()
 
 const std::int16_t* BlockStream::Next()
 {
-    m_engine.MixBlock(m_engine.m_mixBuf[0]);
-    return m_engine.m_mixBuf[0];
+    m_engine.MixBlock(m_engine.m_mixBuf[0].get());
+    return m_engine.m_mixBuf[0].get();
 }
 
 }  // namespace sylmor

@@ -1,24 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <memory>
 #include <new>
 
 #include "engine/ToneEngine.h"
 
 namespace sylmor {
 
-ToneEngine::~ToneEngine()
+namespace {
+
+// Left as the heap gives it: every table is built before it is read, and
+// every block is mixed whole before it is queued.
+std::unique_ptr<std::int16_t[]> Samples(bool may, int count)
 {
-    // Playback frees these when it stops; this only catches a window that
-    // went away while the device was still being opened.
-    FreeTables();
-    FreeBlock(0);
-    FreeBlock(1);
+    if (!may)
+        return nullptr;
+    try {
+        return std::make_unique_for_overwrite<std::int16_t[]>(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
+
+}  // namespace
+
+ToneEngine::~ToneEngine() = default;
 
 bool ToneEngine::AllocateTables()
 {
-    for (int t = 0; t < kSlots; ++t) {
-        m_table[t] = MayAllocate() ? new (std::nothrow) std::int16_t[kTableSamples] : nullptr;
-        if (!m_table[t]) {
+    for (auto& table : m_table) {
+        table = Samples(MayAllocate(), kTableSamples);
+        if (!table) {
             FreeTables();
             return false;
         }
@@ -28,22 +39,16 @@ bool ToneEngine::AllocateTables()
 
 void ToneEngine::FreeTables()
 {
-    for (auto& table : m_table) {
-        delete[] table;
-        table = nullptr;
-    }
+    for (auto& table : m_table)
+        table.reset();
 }
 
 bool ToneEngine::AllocateBlock(int i)
 {
-    m_mixBuf[i] = MayAllocate() ? new (std::nothrow) std::int16_t[kBlockSamples] : nullptr;
+    m_mixBuf[i] = Samples(MayAllocate(), kBlockSamples);
     return m_mixBuf[i] != nullptr;
 }
 
-void ToneEngine::FreeBlock(int i)
-{
-    delete[] m_mixBuf[i];
-    m_mixBuf[i] = nullptr;
-}
+void ToneEngine::FreeBlock(int i) { m_mixBuf[i].reset(); }
 
 }  // namespace sylmor

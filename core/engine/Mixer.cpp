@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
+#include <utility>
 
 #include "engine/ToneEngine.h"
 
@@ -10,64 +11,95 @@ namespace {
 // Frames summed per pass; small enough for the sums to live on the stack.
 constexpr int kChunkFrames = 1024;
 
-}  // namespace
+// Room for the generators' voices and a few more kinds of sound, so that
+// attaching one while set up does not reallocate.
+constexpr std::size_t kVoicesReserved = 2 * kVoices;
 
-// Voices are independent, so each one is added into its channel's sums a run
-// at a time, from its read position up to its loop point or the chunk's end.
-// Integer sums do not depend on the order of addition, so this is the same
-// block as adding voice after voice in every frame.
-void ToneEngine::AddVoice(int v, std::int32_t* sum, int frames)
+template <std::size_t... V>
+std::array<SineVoice, kVoices> MakeSineVoices(EngineState& engine, const ToneModel& model,
+                                              std::index_sequence<V...>)
 {
-    std::int32_t pos = m_pos[v];
-    int done = 0;
-    while (done < frames) {
-        const int t = m_activeBank[v] ? v + kVoices : v;
-        const std::int32_t loopLen = m_loopLen[t];
-        const std::int16_t* const table = m_table[t];
-        if (pos < 0 || pos >= loopLen)
-            pos = 0;  // cannot happen while the tables are built here; never read past one
-        const int run = static_cast<int>(std::min<std::int32_t>(loopLen - pos, frames - done));
-        for (int k = 0; k < run; ++k)
-            sum[done + k] += table[pos + k];
-        done += run;
-        pos += run;
-        if (pos == loopLen) {
-            pos = 0;
-            // The loop point: the sine is at a zero, so a waiting table can
-            // take over without a click.
-            if (m_voiceDirty[v]) {
-                m_activeBank[v] = m_activeBank[v] ? 0 : 1;
-                m_voiceDirty[v] = 0;
-            }
-        }
-    }
-    m_pos[v] = pos;
+    return {SineVoice(engine, model, static_cast<int>(V))...};
 }
 
+}  // namespace
+
+void AddFrames(Voice& voice, std::int32_t* sum, int frames)
+{
+    int done = 0;
+    while (done < frames) {
+        const Voice::Run run = voice.Add(sum + done, frames - done);
+        done += run.frames;
+        if (run.safePoint)
+            voice.Switch();
+    }
+}
+
+ToneEngine::ToneEngine()
+    : m_sineVoices(MakeSineVoices(*this, *this, std::make_index_sequence<kVoices>()))
+{
+    m_voices.reserve(kVoicesReserved);
+    m_sounding.reserve(kVoicesReserved);
+    for (auto& voice : m_sineVoices)
+        m_voices.push_back(&voice);
+}
+
+void ToneEngine::AttachVoice(Voice& voice)
+{
+    m_voices.push_back(&voice);
+    // As many places as voices, so that a block never allocates.
+    m_sounding.reserve(m_voices.capacity());
+}
+
+// Voices are independent, so each one is added into its channel's sums a run
+// at a time, from its read position up to its next safe point or the chunk's
+// end. Integer sums do not depend on the order of addition, so this is the
+// same block as adding voice after voice in every frame.
 void ToneEngine::MixBlock(std::int16_t* block)
 {
     if (m_regen) {
         RebuildVoices(0);
         m_regen = 0;
     }
-    std::int32_t left[kChunkFrames];
-    std::int32_t right[kChunkFrames];
+    // Nothing that switches a voice on or off runs within a block. What the
+    // sounding voices can add up to says whether a sum may pass 16 bits;
+    // eight generators cannot, and then the plain store is all it takes.
+    m_sounding.clear();
+    std::int64_t low[2] = {0, 0};
+    std::int64_t high[2] = {0, 0};
+    for (Voice* voice : m_voices) {
+        if (!voice->Sounding())
+            continue;
+        m_sounding.push_back(voice);
+        const Voice::Bounds bounds = voice->SampleBounds();
+        low[voice->Output()] += bounds.low;
+        high[voice->Output()] += bounds.high;
+    }
+    constexpr std::int64_t kLowest = std::int64_t{-32768} * 8;
+    constexpr std::int64_t kHighest = std::int64_t{32767} * 8 + 7;
+    const bool mayPass =
+        std::min(low[0], low[1]) < kLowest || std::max(high[0], high[1]) > kHighest;
+
+    std::int32_t sums[2][kChunkFrames];
     for (int start = 0; start < kBlockFrames; start += kChunkFrames) {
         const int frames = std::min(kChunkFrames, kBlockFrames - start);
-        std::fill_n(left, frames, 0);
-        std::fill_n(right, frames, 0);
-        for (int g = 0; g < kGenerators; ++g) {
-            // An off generator keeps its positions and any pending switch.
-            if (!m_genOn[g])
-                continue;
-            AddVoice(2 * g, left, frames);
-            AddVoice(2 * g + 1, right, frames);
-        }
+        std::fill_n(sums[Voice::kLeft], frames, 0);
+        std::fill_n(sums[Voice::kRight], frames, 0);
+        for (Voice* voice : m_sounding)
+            AddFrames(*voice, sums[voice->Output()], frames);
+        const std::int32_t* const left = sums[Voice::kLeft];
+        const std::int32_t* const right = sums[Voice::kRight];
         std::int16_t* out = block + 2 * start;
-        for (int i = 0; i < frames; ++i) {
-            // A fixed divisor of 8: eight voices at full scale just fit.
-            out[2 * i] = static_cast<std::int16_t>(left[i] >> 3);
-            out[2 * i + 1] = static_cast<std::int16_t>(right[i] >> 3);
+        if (mayPass) {
+            for (int i = 0; i < frames; ++i) {
+                out[2 * i] = SampleOfSum(left[i]);
+                out[2 * i + 1] = SampleOfSum(right[i]);
+            }
+        } else {
+            for (int i = 0; i < frames; ++i) {
+                out[2 * i] = static_cast<std::int16_t>(left[i] >> 3);
+                out[2 * i + 1] = static_cast<std::int16_t>(right[i] >> 3);
+            }
         }
     }
 }

@@ -1,23 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Wavetables with loop points at rising zero crossings, and the block mixer.
 //
-// Everything runs on the thread that owns the state; nothing here allocates
-// except the explicit Allocate* calls made when playback starts.
+// Everything runs on the thread that owns the state. Mixing and building
+// never allocate: the sample memory is taken by the explicit Allocate* calls
+// when playback starts, the list of voices when the engine is made.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "engine/SineVoice.h"
+#include "engine/Voice.h"
 #include "state/ToneState.h"
 
 namespace sylmor {
 
+// A frame's sample from its channel's sum: a fixed divisor of 8, so eight
+// full-scale voices just fit, and anything beyond that is held at the limit
+// rather than wrapped into a click of the other sign.
+constexpr std::int16_t SampleOfSum(std::int32_t sum)
+{
+    return static_cast<std::int16_t>(std::clamp<std::int32_t>(sum >> 3, -32768, 32767));
+}
+
 class ToneEngine : public ToneState {
 public:
-    ToneEngine() = default;
+    ToneEngine();
     virtual ~ToneEngine();
-
-    // Frequency in Hz of voice v from its generator's carrier, difference and side.
-    double VoiceFrequency(int v) const;
 
     // Fills m_table[slot] with one second of the slot's voice at `frequency`
     // and returns its loop length (1..44100). The caller stores the length.
@@ -30,6 +42,11 @@ public:
 
     // Fills one block of kBlockFrames interleaved stereo frames.
     void MixBlock(std::int16_t* block);
+    void MixBlock(const std::unique_ptr<std::int16_t[]>& block) { MixBlock(block.get()); }
+
+    // Mixes `voice` into every block from now on, after the generators' 16;
+    // it must live as long as the engine mixes.
+    void AttachVoice(Voice& voice);
 
     // The 32 tables, in slot order; stops at the first failure, frees what it
     // got and returns false.
@@ -49,7 +66,9 @@ protected:
     virtual bool MayAllocate() { return true; }
 
 private:
-    void AddVoice(int v, std::int32_t* sum, int frames);
+    std::array<SineVoice, kVoices> m_sineVoices;
+    std::vector<Voice*> m_voices;    // in mixing order
+    std::vector<Voice*> m_sounding;  // those of m_voices that sound in this block
 };
 
 }  // namespace sylmor

@@ -26,21 +26,11 @@ std::int16_t ToSample(double value)
 
 }  // namespace
 
-double ToneEngine::VoiceFrequency(int v) const
-{
-    const int g = v / 2;
-    const double s = static_cast<double>(m_side[g]);
-    // The product is formed side, difference, constant, then subtracted.
-    if (v % 2 == 0)
-        return m_freq[g] - (s * m_diff[g] * 0.5);
-    return m_freq[g] - (s * m_diff[g] * -0.5);
-}
-
 std::int32_t ToneEngine::BuildWavetable(std::int8_t slot, double frequency)
 {
-    const int v = slot < kVoices ? slot : slot - kVoices;
+    const int v = VoiceOfSlot(slot);
     const double volume = static_cast<double>(m_volume[v / 2]);
-    std::int16_t* const table = m_table[slot];
+    std::int16_t* const table = m_table[slot].get();
     const double period = 44100.0 / frequency;
 
     // The loop ends at the rising zero crossing with the smallest rise, the
@@ -81,11 +71,14 @@ void ToneEngine::RebuildVoices(std::uint8_t initial)
         const int left = 2 * g;
         const int right = 2 * g + 1;
         if (initial) {
-            m_loopLen[left] = BuildWavetable(static_cast<std::int8_t>(left), VoiceFrequency(left));
+            const int leftSlot = SlotOf(left, 0);
+            m_loopLen[leftSlot] =
+                BuildWavetable(static_cast<std::int8_t>(leftSlot), VoiceFrequency(left));
             m_voiceDirty[left] = 0;
             m_activeBank[left] = 0;
-            m_loopLen[right] =
-                BuildWavetable(static_cast<std::int8_t>(right), VoiceFrequency(right));
+            const int rightSlot = SlotOf(right, 0);
+            m_loopLen[rightSlot] =
+                BuildWavetable(static_cast<std::int8_t>(rightSlot), VoiceFrequency(right));
             m_voiceDirty[right] = 0;
             m_regen = 0;
             m_activeBank[right] = 0;
@@ -93,7 +86,7 @@ void ToneEngine::RebuildVoices(std::uint8_t initial)
             for (int v = left; v <= right; ++v) {
                 // Each voice builds into its own spare bank: the two voices of
                 // a generator reach their loop points at different times.
-                const int t = m_activeBank[v] ? v : v + kVoices;
+                const int t = SpareSlot(v);
                 m_loopLen[t] = BuildWavetable(static_cast<std::int8_t>(t), VoiceFrequency(v));
             }
         }

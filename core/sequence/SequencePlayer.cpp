@@ -38,24 +38,26 @@ bool Same(double a, double b)
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-bool SameValues(const ToneState& state, int g, const ProgrammeRecord& r)
+bool SameValues(const ToneModel& model, int g, const ProgrammeRecord& r)
 {
-    return Same(state.m_freq[g], r.freq[g]) && Same(state.m_diff[g], r.diff[g]) &&
-           state.m_volume[g] == r.volume[g] && state.m_side[g] == r.side[g];
+    return Same(model.m_freq[g], r.freq[g]) && Same(model.m_diff[g], r.diff[g]) &&
+           model.m_volume[g] == r.volume[g] && model.m_side[g] == r.side[g];
 }
 
-void SetValues(ToneState& state, int g, const ProgrammeRecord& r)
+void SetValues(ToneModel& model, int g, const ProgrammeRecord& r)
 {
-    state.m_freq[g] = r.freq[g];
-    state.m_diff[g] = r.diff[g];
-    state.m_volume[g] = r.volume[g];
-    state.m_side[g] = r.side[g];
+    model.m_freq[g] = r.freq[g];
+    model.m_diff[g] = r.diff[g];
+    model.m_volume[g] = r.volume[g];
+    model.m_side[g] = r.side[g];
 }
 
-void SetOn(ToneState& state, int g, std::uint8_t on)
+ShownOn OnIn(const std::uint8_t (&genOn)[kGenerators])
 {
-    state.m_genOn[g] = on;
-    state.m_enableBox[g] = on != 0 ? 1 : 0;
+    ShownOn shown;
+    for (int g = 0; g < kGenerators; ++g)
+        shown[static_cast<std::size_t>(g)] = genOn[g] != 0;
+    return shown;
 }
 
 }  // namespace
@@ -163,22 +165,23 @@ int SequencePlayer::StepOf(std::int64_t frame)
     return m_cursor;
 }
 
-void SequencePlayer::Start(ToneState& state)
+ShownOn SequencePlayer::Start(ToneState& state)
 {
     m_next = 0;
     m_cursor = 0;
     m_step = -1;
     std::fill(std::begin(m_fading), std::end(m_fading), false);
     if (m_total == 0)
-        return;
+        return OnIn(state.m_genOn);
     m_settings = SettingsAt(StepOf(0), 0);
     std::memcpy(state.m_rangeMin, m_settings.rangeMin, sizeof m_settings.rangeMin);
     std::memcpy(state.m_rangeMax, m_settings.rangeMax, sizeof m_settings.rangeMax);
     for (int g = 0; g < kGenerators; ++g) {
         SetValues(state, g, m_settings);
-        SetOn(state, g, m_settings.genOn[g]);
+        state.m_genOn[g] = m_settings.genOn[g];
     }
     state.MarkAllDirty();
+    return OnIn(state.m_genOn);
 }
 
 void SequencePlayer::StartGenerator(ToneEngine& engine, int g) const
@@ -186,7 +189,7 @@ void SequencePlayer::StartGenerator(ToneEngine& engine, int g) const
     // Nobody reads an off generator's tables, so the new ones go straight
     // into the active banks, and both voices start at sample 0, a zero.
     for (int v = 2 * g; v <= 2 * g + 1; ++v) {
-        const int t = engine.m_activeBank[v] ? v + kVoices : v;
+        const int t = engine.ActiveSlot(v);
         engine.m_loopLen[t] =
             engine.BuildWavetable(static_cast<std::int8_t>(t), engine.VoiceFrequency(v));
         engine.m_pos[v] = 0;
@@ -200,9 +203,10 @@ void SequencePlayer::BuildGlideVoices(ToneEngine& engine, int g) const
     // each voice switches at its loop point; m_regen stays clear, so the
     // mixer does not build them a second time.
     for (int v = 2 * g; v <= 2 * g + 1; ++v) {
-        const int t = engine.m_activeBank[v] ? v : v + kVoices;
+        const int t = engine.SpareSlot(v);
         const double frequency = engine.VoiceFrequency(v);
-        std::int32_t length = BuildGlideTable(engine.m_table[t], frequency, engine.m_volume[g]);
+        std::int32_t length =
+            BuildGlideTable(engine.m_table[t].get(), frequency, engine.m_volume[g]);
         if (length == 0)
             length = engine.BuildWavetable(static_cast<std::int8_t>(t), frequency);
         engine.m_loopLen[t] = length;
@@ -215,6 +219,7 @@ BlockChange SequencePlayer::BeforeBlock(ToneEngine& engine)
     BlockChange change;
     if (m_next >= BlockCount()) {
         change.ended = true;
+        change.shownOn = OnIn(m_settings.genOn);
         return change;
     }
     const std::int64_t at = m_next * kBlockFrames;
@@ -241,7 +246,7 @@ BlockChange SequencePlayer::BeforeBlock(ToneEngine& engine)
         if (s.genOn[g] != 0) {
             if (!isOn) {
                 SetValues(engine, g, s);
-                SetOn(engine, g, s.genOn[g]);
+                engine.m_genOn[g] = s.genOn[g];
                 StartGenerator(engine, g);
                 continue;
             }
@@ -249,7 +254,7 @@ BlockChange SequencePlayer::BeforeBlock(ToneEngine& engine)
                 build[g] = moving && !m_fading[g] ? Build::Glide : Build::Table;
                 SetValues(engine, g, s);
             }
-            SetOn(engine, g, s.genOn[g]);
+            engine.m_genOn[g] = s.genOn[g];
             m_fading[g] = false;
         } else if (isOn && !m_fading[g]) {
             // Silence first, at the voices' loop points; off afterwards.
@@ -258,7 +263,7 @@ BlockChange SequencePlayer::BeforeBlock(ToneEngine& engine)
             m_fading[g] = true;
         } else if (isOn) {
             if (!engine.m_voiceDirty[2 * g] && !engine.m_voiceDirty[2 * g + 1]) {
-                SetOn(engine, g, 0);
+                engine.m_genOn[g] = 0;
                 m_fading[g] = false;
             }
         }
@@ -281,19 +286,21 @@ BlockChange SequencePlayer::BeforeBlock(ToneEngine& engine)
         else if (build[g] == Build::Glide)
             BuildGlideVoices(engine, g);
     }
+    change.shownOn = OnIn(m_settings.genOn);
     return change;
 }
 
-void SequencePlayer::Leave(ToneState& state)
+ShownOn SequencePlayer::Leave(ToneState& state)
 {
     for (int g = 0; g < kGenerators; ++g) {
         if (!m_fading[g])
             continue;
-        SetOn(state, g, 0);
+        state.m_genOn[g] = 0;
         SetValues(state, g, m_settings);
         state.MarkGeneratorDirty(g);
         m_fading[g] = false;
     }
+    return OnIn(state.m_genOn);
 }
 
 }  // namespace sylmor

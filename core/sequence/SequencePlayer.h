@@ -32,6 +32,7 @@
 // playing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,10 +43,16 @@
 
 namespace sylmor {
 
+// Which generators the window shows switched on. The player changes the model
+// and the engine only; its caller puts this into the check boxes. A generator
+// fading out is shown off: that is what a user who takes over keeps.
+using ShownOn = std::array<bool, kGenerators>;
+
 struct BlockChange {
     bool ended = false;          // no block is left; nothing was changed
     bool newStep = false;        // the block starts a step (the first block does)
     bool rangesChanged = false;  // the slider limits are not those of the block before
+    ShownOn shownOn = {};        // for the block prepared last
 };
 
 class SequencePlayer {
@@ -62,8 +69,8 @@ public:
 
     // Rewinds, and takes the first block's settings into `state` as a load
     // takes a programme, every voice marked. Called before playback's first
-    // build of the tables.
-    void Start(ToneState& state);
+    // build of the tables. An empty sequence changes nothing.
+    ShownOn Start(ToneState& state);
 
     // Called before every MixBlock, the first one included, while the tables
     // exist.
@@ -83,7 +90,7 @@ public:
 
     // For a user who takes over: a generator still fading out is put off with
     // its settings of this block, so the state holds nothing but those.
-    void Leave(ToneState& state);
+    ShownOn Leave(ToneState& state);
 
 private:
     // The step that holds `frame`, searched from the last one found onwards.

@@ -3,17 +3,6 @@
 
 namespace sylmor {
 
-void ToneState::SetDefaultValues()
-{
-    // Multiplied by the double constants, never divided: the sliders use the
-    // same scale factors, so a default lands exactly on a slider position.
-    for (int g = 0; g < kGenerators; ++g) {
-        m_freq[g] = static_cast<double>(m_rangeMax[2 * g]) * 0.1;
-        m_diff[g] = static_cast<double>(m_rangeMin[2 * g + 1]) * 0.01;
-        m_volume[g] = 50;
-    }
-}
-
 void ToneState::ApplyBuiltInDefaults()
 {
     m_enableBox[0] = 1;
@@ -35,20 +24,6 @@ void ToneState::ApplyBuiltInDefaults()
     for (int g = 0; g < kGenerators; ++g)
         m_side[g] = 1;
     SetDefaultValues();
-}
-
-void ToneState::MarkGeneratorDirty(int g)
-{
-    m_voiceDirty[2 * g] = 1;
-    m_voiceDirty[2 * g + 1] = 1;
-    m_regen = 1;
-}
-
-void ToneState::MarkAllDirty()
-{
-    for (auto& dirty : m_voiceDirty)
-        dirty = 1;
-    m_regen = 1;
 }
 
 }  // namespace sylmor

@@ -40,7 +40,7 @@ TEST(BlockStream, StartsAsPlayDoes)
     }
     EXPECT_EQ(engine.m_pos[0], 0);
     const std::int16_t* block = stream.Next();
-    EXPECT_EQ(block, engine.m_mixBuf[0]);
+    EXPECT_EQ(block, engine.m_mixBuf[0].get());
 }
 
 TEST(BlockStream, NoMemoryForTheBlockLeavesNothingTaken)

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -39,7 +41,7 @@ protected:
     {
         engine.m_genOn[v / 2] = 1;
         for (int t : {v ^ 1, (v ^ 1) + kVoices})
-            std::fill_n(engine.m_table[t], kTableSamples, 0);
+            std::fill_n(engine.m_table[t].get(), kTableSamples, 0);
     }
 };
 
@@ -213,8 +215,8 @@ TEST_F(MixerTest, ChangeWhilePlayingIsHeardFromTheLoopPointOn)
     EXPECT_EQ(engine.m_regen, 0);
     // Until the wrap the old table plays at full scale, after it the new one
     // at half, from its start and with its own loop length.
-    const std::int16_t* oldTable = engine.m_table[2];
-    const std::int16_t* newTable = engine.m_table[18];
+    const std::int16_t* oldTable = engine.m_table[2].get();
+    const std::int16_t* newTable = engine.m_table[18].get();
     const std::int32_t newLoop = engine.m_loopLen[18];
     const int wrapFrame = oldLoop - before;
     for (int f = 0; f < kBlockFrames; ++f) {
@@ -226,6 +228,144 @@ TEST_F(MixerTest, ChangeWhilePlayingIsHeardFromTheLoopPointOn)
     EXPECT_EQ(engine.m_activeBank[2], 1);
     EXPECT_EQ(engine.m_voiceDirty[2], 0);
 }
+
+// A kind of sound of the test's own, through nothing but the voice seam: a
+// level of `first` that rises by `step` at every safe point, which comes
+// every `period` frames.
+class Staircase final : public Voice {
+public:
+    Staircase(Channel channel, int period, std::int32_t first, std::int32_t step)
+        : m_channel(channel), m_period(period), m_level(first), m_step(step)
+    {}
+
+    Channel Output() const override { return m_channel; }
+    Bounds SampleBounds() const override { return {-32768, 32767}; }  // as the tests use it
+    bool Sounding() const override { return sounding; }
+    Run Add(std::int32_t* sum, int frames) override
+    {
+        ++adds;
+        const int run = std::min(frames, m_period - m_phase);
+        for (int k = 0; k < run; ++k)
+            sum[k] += m_level;
+        m_phase += run;
+        const bool safe = m_phase == m_period;
+        if (safe)
+            m_phase = 0;
+        return {run, safe};
+    }
+    void Switch() override
+    {
+        ++switches;
+        m_level += m_step;
+    }
+
+    bool sounding = true;
+    int adds = 0;
+    int switches = 0;
+
+private:
+    Channel m_channel;
+    int m_period;
+    int m_phase = 0;
+    std::int32_t m_level;
+    std::int32_t m_step;
+};
+
+// The mixer knows a voice only through the seam: it adds runs up to each safe
+// point, switches the voice there and nowhere else, and leaves alone a voice
+// that is not sounding. A level that rises by one sample step every 1000
+// frames shows frame f as f / 1000, across chunks and blocks alike.
+TEST_F(MixerTest, AttachedVoiceSwitchesAtItsOwnSafePoints)
+{
+    Staircase stairs(Voice::kLeft, 1000, 0, 8);
+    Staircase silent(Voice::kRight, 7, 800, 8);
+    silent.sounding = false;
+    engine.AttachVoice(stairs);
+    engine.AttachVoice(silent);
+    for (int block = 0; block < 2; ++block) {
+        SCOPED_TRACE(block);
+        const Block mixed = Mix();
+        for (int f = 0; f < kBlockFrames; ++f) {
+            ASSERT_EQ(mixed[2 * f], (block * kBlockFrames + f) / 1000) << "frame " << f;
+            ASSERT_EQ(mixed[2 * f + 1], 0) << "frame " << f;
+        }
+    }
+    EXPECT_EQ(stairs.switches, 2 * kBlockFrames / 1000);
+    EXPECT_EQ(silent.adds, 0);
+    EXPECT_EQ(silent.switches, 0);
+}
+
+struct NinthVoice {
+    const char* name;
+    Voice::Channel channel;
+    std::int32_t level;
+};
+
+void PrintTo(const NinthVoice& c, std::ostream* os) { *os << c.name; }
+
+class Saturation : public MixerTest, public testing::WithParamInterface<NinthVoice> {};
+
+// Eight full-scale voices in a channel just fit; a ninth in either channel is
+// held at the limit instead of wrapping round to a loud sample of the other
+// sign (36862 would wrap to -28674 on the left, -36864 to 28672 on the right).
+TEST_P(Saturation, SumsBeyondSixteenBitsAreHeldAtTheLimit)
+{
+    // Even slots are left voices, odd ones right voices, in both banks.
+    for (int t = 0; t < kSlots; ++t)
+        std::fill_n(engine.m_table[t].get(), kTableSamples,
+                    t % 2 == 0 ? std::int16_t{32767} : std::int16_t{-32768});
+    for (auto& on : engine.m_genOn)
+        on = 1;
+    Block full(kBlockSamples);
+    for (int f = 0; f < kBlockFrames; ++f) {
+        full[2 * f] = 32767;       // 8 x 32767 = 262136, / 8
+        full[2 * f + 1] = -32768;  // 8 x -32768 = -262144, / 8
+    }
+    EXPECT_EQ(Mix(), full);
+
+    Staircase ninth(GetParam().channel, 1000, GetParam().level, 0);
+    engine.AttachVoice(ninth);
+    EXPECT_EQ(Mix(), full);
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, Saturation,
+                         testing::Values(NinthVoice{"Left", Voice::kLeft, 32767},
+                                         NinthVoice{"Right", Voice::kRight, -32768}),
+                         [](const testing::TestParamInfo<NinthVoice>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct SumCase {
+    const char* name;
+    std::int32_t sum;
+    std::int16_t sample;
+};
+
+void PrintTo(const SumCase& c, std::ostream* os) { *os << c.name << ": " << c.sum; }
+
+class SampleFromSum : public testing::TestWithParam<SumCase> {};
+
+// A channel's sum is divided by eight rounding toward minus infinity, and
+// held within 16 bits.
+TEST_P(SampleFromSum, DividesByEightAndHoldsAtTheLimits)
+{
+    EXPECT_EQ(SampleOfSum(GetParam().sum), GetParam().sample);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sums, SampleFromSum,
+    testing::Values(SumCase{"Zero", 0, 0}, SumCase{"SevenIsStillZero", 7, 0},
+                    SumCase{"MinusOneRoundsDown", -1, -1}, SumCase{"MinusNineRoundsDown", -9, -2},
+                    SumCase{"EightFullScaleVoices", 262136, 32767},
+                    SumCase{"JustBelowTheTop", 262143, 32767},
+                    SumCase{"FirstBeyondTheTop", 262144, 32767},
+                    SumCase{"SixteenFullScaleVoices", 16 * 32767, 32767},
+                    SumCase{"EightMostNegativeVoices", -262144, -32768},
+                    SumCase{"FirstBeyondTheBottom", -262152, -32768},
+                    SumCase{"SixteenMostNegativeVoices", 16 * -32768, -32768},
+                    SumCase{"LargestSum", std::numeric_limits<std::int32_t>::max(), 32767},
+                    SumCase{"SmallestSum", std::numeric_limits<std::int32_t>::min(), -32768}),
+    [](const testing::TestParamInfo<SumCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sylmor

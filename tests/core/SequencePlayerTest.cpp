@@ -34,7 +34,6 @@ void ExpectModelOf(const ToneState& s, const ProgrammeRecord& r)
         EXPECT_EQ(s.m_diff[g], loaded.m_diff[g]) << g;
         EXPECT_EQ(s.m_volume[g], loaded.m_volume[g]) << g;
         EXPECT_EQ(s.m_genOn[g], loaded.m_genOn[g]) << g;
-        EXPECT_EQ(s.m_enableBox[g], loaded.m_enableBox[g]) << g;
         EXPECT_EQ(s.m_side[g], loaded.m_side[g]) << g;
     }
 }
@@ -57,6 +56,105 @@ double PlayedFrequency(const std::int16_t* table, std::int32_t length)
         if (table[i - 1] < 0 && table[i] >= 0)
             ++periods;
     return periods * 44100.0 / length;
+}
+
+// The generators named, and no others.
+ShownOn ShownOnly(std::initializer_list<int> on)
+{
+    ShownOn shown = {};
+    for (int g : on)
+        shown[static_cast<std::size_t>(g)] = true;
+    return shown;
+}
+
+// What a window would have put into its members, none of it what a sequence
+// would show; the player must leave every one of them alone.
+void FillView(ToneView& view)
+{
+    for (int g = 0; g < kGenerators; ++g) {
+        view.m_enableBox[g] = 7;
+        view.m_freqEdit[g] = 1.25 + g;
+        view.m_diffEdit[g] = 0.5 + g;
+        view.m_volEdit[g] = 3u + static_cast<UINT>(g);
+    }
+    view.m_status = "zajęty";
+    view.m_remaining = "12:34";
+    view.m_duration = 99;
+    view.m_minLeft = 12;
+    view.m_secLeft = 34;
+}
+
+void ExpectSameView(const ToneView& a, const ToneView& b)
+{
+    for (int g = 0; g < kGenerators; ++g) {
+        EXPECT_EQ(a.m_enableBox[g], b.m_enableBox[g]) << g;
+        EXPECT_EQ(a.m_freqEdit[g], b.m_freqEdit[g]) << g;
+        EXPECT_EQ(a.m_diffEdit[g], b.m_diffEdit[g]) << g;
+        EXPECT_EQ(a.m_volEdit[g], b.m_volEdit[g]) << g;
+    }
+    EXPECT_EQ(a.m_status, b.m_status);
+    EXPECT_EQ(a.m_remaining, b.m_remaining);
+    EXPECT_EQ(a.m_duration, b.m_duration);
+    EXPECT_EQ(a.m_minLeft, b.m_minLeft);
+    EXPECT_EQ(a.m_secLeft, b.m_secLeft);
+}
+
+// The check boxes are the window's: the player changes the model and the
+// engine and says in its results which generators to show on. A generator
+// fading out is still on in the model but shown off; one a glide brings in is
+// shown from its second block.
+TEST(SequencePlayer, SaysWhatToShowAndNeverWritesTheView)
+{
+    const ProgrammeRecord a = Programme({{0, 200.0, 10.0, 60}, {1, 440.0, 4.0, 40}});
+    const ProgrammeRecord b = Programme({{0, 210.0, 10.0, 60}, {2, 330.0, 5.0, 50}});
+    const ProgrammeRecord d =
+        Programme({{0, 220.0, 8.0, 60}, {2, 330.0, 5.0, 50}, {3, 412.0, 3.5, 80}});
+    SequencePlay play(
+        Steps({Held(kSecond, a), Held(kSecond, b), Glide(kSecond, b, d), Held(kHalf, d)}));
+    FillView(play.engine);
+    const ToneView before = play.engine;
+
+    EXPECT_EQ(play.player.Start(play.engine), ShownOnly({0, 1}));
+    ExpectSameView(play.engine, before);
+    ASSERT_TRUE(play.blocks.Start());
+
+    const ShownOn shown[] = {
+        ShownOnly({0, 1}), ShownOnly({0, 1}),    ShownOnly({0, 2}),    ShownOnly({0, 2}),
+        ShownOnly({0, 2}), ShownOnly({0, 2, 3}), ShownOnly({0, 2, 3}),
+    };
+    for (std::size_t block = 0; block < std::size(shown); ++block) {
+        SCOPED_TRACE(block);
+        const BlockChange change = play.Prepare();
+        ASSERT_FALSE(change.ended);
+        EXPECT_EQ(change.shownOn, shown[block]);
+        ExpectSameView(play.engine, before);
+        if (block == 2) {
+            EXPECT_EQ(play.engine.m_genOn[1], 1);  // fading: on in the model, shown off
+        }
+        play.Mix();
+    }
+    const BlockChange end = play.Prepare();
+    EXPECT_TRUE(end.ended);
+    EXPECT_EQ(end.shownOn, ShownOnly({0, 2, 3}));
+    ExpectSameView(play.engine, before);
+}
+
+TEST(SequencePlayer, LeavingDuringAFadeSaysTheFadingGeneratorIsOff)
+{
+    const ProgrammeRecord a = Programme({{0, 200.0, 10.0, 60}, {1, 440.0, 4.0, 40}});
+    const ProgrammeRecord b = Programme({{0, 210.0, 10.0, 60}});
+    SequencePlay play(Steps({Held(kSecond, a), Held(kSecond, b)}));
+    play.Start();
+    for (int block = 0; block < 3; ++block) {
+        play.Prepare();
+        play.Mix();
+    }
+    ASSERT_EQ(play.engine.m_genOn[1], 1);
+    FillView(play.engine);
+    const ToneView before = play.engine;
+    EXPECT_EQ(play.player.Leave(play.engine), ShownOnly({0}));
+    EXPECT_EQ(play.engine.m_genOn[1], 0);
+    ExpectSameView(play.engine, before);
 }
 
 TEST(SequencePlayer, HeldStepsTakeTheirProgrammesAsALoadDoes)
@@ -139,7 +237,7 @@ TEST(SequencePlayer, GlideBlockBuildsTheMovingVoicesOnce)
     EXPECT_EQ(play.engine.m_regen, 0);
     for (int v = 0; v < 2; ++v) {
         const int spare = play.engine.m_activeBank[v] ? v : v + kVoices;
-        EXPECT_NEAR(PlayedFrequency(play.engine.m_table[spare], play.engine.m_loopLen[spare]),
+        EXPECT_NEAR(PlayedFrequency(play.engine.m_table[spare].get(), play.engine.m_loopLen[spare]),
                     play.engine.VoiceFrequency(v), 0.05)
             << v;
     }
@@ -260,15 +358,15 @@ TEST(SequencePlayer, GeneratorComesOnAtTheStartOfFreshTables)
         play.Mix();
     }
     play.engine.m_pos[2] = 777;  // frozen somewhere while the generator was off
-    play.Prepare();
+    EXPECT_TRUE(play.Prepare().shownOn[1]);
     EXPECT_EQ(play.engine.m_genOn[1], 1);
-    EXPECT_EQ(play.engine.m_enableBox[1], 1);
     for (int v = 2; v < 4; ++v) {
         EXPECT_EQ(play.engine.m_pos[v], 0) << v;
         EXPECT_EQ(play.engine.m_voiceDirty[v], 0) << v;
         const int active = play.engine.m_activeBank[v] ? v + kVoices : v;
-        EXPECT_NEAR(PlayedFrequency(play.engine.m_table[active], play.engine.m_loopLen[active]),
-                    play.engine.VoiceFrequency(v), 0.01)
+        EXPECT_NEAR(
+            PlayedFrequency(play.engine.m_table[active].get(), play.engine.m_loopLen[active]),
+            play.engine.VoiceFrequency(v), 0.01)
             << v;
     }
     ExpectModelOf(play.engine, b);

@@ -106,7 +106,7 @@ TEST_F(WavetableTest, LoopEndsWhereTheRisingZeroIs)
         const std::int32_t loop = engine.BuildWavetable(0, freq);
         ASSERT_GE(loop, 3) << freq;
         ASSERT_LT(loop, kTableSamples - 1) << freq;
-        const std::int16_t* t = engine.m_table[0];
+        const std::int16_t* t = engine.m_table[0].get();
         EXPECT_LE(t[loop - 1], 0) << freq;
         EXPECT_GE(t[loop + 1], 0) << freq;
         EXPECT_LE(std::abs(t[loop]), std::abs(t[loop - 1])) << freq;
@@ -190,8 +190,8 @@ TEST_F(WavetableTest, InitialBuildFillsBankZeroAndClearsTheFlags)
     EXPECT_EQ(engine.m_regen, 0);
     // No difference: both ears get the same table.
     EXPECT_EQ(engine.m_loopLen[6], engine.m_loopLen[7]);
-    EXPECT_TRUE(
-        std::equal(engine.m_table[6], engine.m_table[6] + kTableSamples, engine.m_table[7]));
+    EXPECT_TRUE(std::equal(engine.m_table[6].get(), engine.m_table[6].get() + kTableSamples,
+                           engine.m_table[7].get()));
     EXPECT_NE(engine.m_loopLen[0], engine.m_loopLen[1]);
 }
 
@@ -232,7 +232,7 @@ protected:
     void Scribble()
     {
         for (int t = 0; t < kSlots; ++t) {
-            std::fill_n(engine.m_table[t], kTableSamples, std::int16_t{0x5A5A});
+            std::fill_n(engine.m_table[t].get(), kTableSamples, std::int16_t{0x5A5A});
             engine.m_loopLen[t] = 7;
         }
     }
@@ -244,7 +244,7 @@ protected:
         const int v = t % kVoices;
         const double hz = kVoiceHz[v];
         const double amplitude = kSettings[v / 2].volume * 327.67;
-        const std::int16_t* table = engine.m_table[t];
+        const std::int16_t* table = engine.m_table[t].get();
         int wrong = 0;
         for (int i = 0; i < kTableSamples && wrong < 3; ++i) {
             const double expected = amplitude * std::sin(2 * std::numbers::pi * hz * i / 44100.0);
