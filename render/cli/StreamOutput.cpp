@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "render/SoundFileSink.h"
 #include "state/ToneState.h"
 
 namespace sylmor::render {
@@ -132,6 +133,13 @@ std::string StreamOutput::Open(const Encoding& encoding, std::int64_t frames)
         return {};
     }
 
+    // A file behind standard output is rewritten at the end as any file is,
+    // so it has the same size limit; a pipe gets no length in the header.
+    if (!encoding.stream) {
+        SF_INFO checked{};
+        if (auto error = ChooseFormat(format, frames, checked); !error.empty())
+            return error;
+    }
     if (encoding.stream)
         if (const std::string refusal = RefusalOverAPipe(format); !refusal.empty())
             return format.description + " cannot go to standard output: " + refusal;

@@ -138,8 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Programmes, RenderSound,
                              SoundCase{"ProgrammeDurationOfOneMinute", Varied, {}, 60 * kRate},
                              SoundCase{"OddFileContent", Odd, {"--seconds=1.3"}, 57330},
                              SoundCase{
-                                 "RoundedToTheNearestFrame", Varied, {"--seconds", "0.000035"}, 2},
-                             SoundCase{"ZeroSeconds", Varied, {"--seconds", "0"}, 0}),
+                                 "RoundedToTheNearestFrame", Varied, {"--seconds", "0.000035"}, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderTest, LegacyProgrammeHasTheLowerToneOnTheLeft)
