@@ -596,10 +596,10 @@ INSTANTIATE_TEST_SUITE_P(Freezes, ServerFreeze,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Disabled: today the wave output looks for a stall only while a question to
-// the server is open or a block it sent is still due. Between its questions
-// it counts blocks as heard by the clock, so once it has filled the server's
-// buffer and every block it sent is due it asks nothing more, and a frozen
-// server goes unnoticed: the freeze at the threshold was reported in one run
+// the server is open or a block it sent is not yet counted as heard. Between
+// its questions it counts blocks as heard by the clock, so once it has filled
+// the server's buffer and counted every block it sent it asks nothing more,
+// and a frozen server goes unnoticed: the freeze at the threshold was reported in one run
 // of seven, the one of 3 s was missed in six runs of nine on a busy machine,
 // even with 8 s to show its message. A late answer does not count as a stall
 // either. They wait for the wave output that keeps looking.
