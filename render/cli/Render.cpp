@@ -83,8 +83,20 @@ int Render(const Arguments& args, std::FILE* err, bool showProgress)
     // A sequence is as long as its steps; --seconds can only cut it.
     const std::int64_t length =
         sequence ? sequence->TotalFrames() : std::int64_t{engine.m_duration} * 60 * kSampleRate;
+    // The window plays no programme longer than its duration box takes, and
+    // the sequence reader refuses a longer sequence, --seconds or not.
+    if (!sequence && engine.m_duration > kMaxDuration)
+        return Fail(err, "the programme's playing time of " + std::to_string(engine.m_duration) +
+                             " minutes is longer than the " + std::to_string(kMaxDuration) +
+                             " minutes a programme may last");
     const std::int64_t total =
         args.frames ? (sequence ? std::min(*args.frames, length) : *args.frames) : length;
+    // FLAC and MP3 would leave an empty file and Opus a truncated one that no
+    // player opens; one rule for every format is easier to know.
+    if (total == 0)
+        return Fail(err, std::string("nothing to render: ") +
+                             (args.frames ? "--seconds gives no frame of sound"
+                                          : "the programme's playing time is 0 minutes"));
 
     const bool toStdout = args.output == kStandardStream;
     Encoding encoding;

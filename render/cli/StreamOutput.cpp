@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "render/SoundFileSink.h"
 #include "state/ToneState.h"
 
 namespace sylmor::render {
@@ -153,6 +154,13 @@ Error StreamOutput::Open(const Encoding& encoding, std::int64_t frames)
         return {};
     }
 
+    // A file behind standard output is rewritten at the end as any file is,
+    // so it has the same size limit; a pipe gets no length in the header.
+    if (!encoding.stream) {
+        SF_INFO checked{};
+        if (Error error = ChooseFormat(format, frames, checked); !error.Ok())
+            return error;
+    }
     if (encoding.stream)
         if (Error refusal = RefusalOverAPipe(format); !refusal.Ok())
             return refusal;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "../support/ReferenceSound.h"
 #include "MainWindowFixture.h"
 #include "platform/ProgressDialog.h"
 
@@ -180,6 +181,37 @@ TEST_F(ExportCommandTest, WritesWhatTheRendererWritesFromTheSameSettings)
     EXPECT_EQ(exported.info.frames, rendered.info.frames);
     EXPECT_TRUE(exported.samples == rendered.samples) << "the export differs from the renderer";
 #endif
+}
+
+// The export of a minute is the programme's sound worked out from first
+// principles, with nothing of the program.
+TEST_F(ExportCommandTest, AMinuteIsTheSoundWorkedOutFromFirstPrinciples)
+{
+    fakes.fileDialog.answers = {std::string("out/minute.wav")};
+    Run([&](CToneDlg&, DialogDriver& d) {
+        d.Type(res::IDC_DURATION, "1");
+        Export(d);
+    });
+    ASSERT_EQ(Texts(), std::vector<std::string>{
+                           "Dźwięk zapisany w pliku\nout/minute.wav | Eksport dźwięku"});
+    const ProgrammeRecord p = TwoGenerators();
+    reference::Step step;
+    step.frames = 60 * kSampleRate;
+    for (int g = 0; g < kGenerators; ++g)
+        step.gen[g] = {p.genOn[g] != 0, p.freq[g], p.diff[g], p.volume[g], p.side[g]};
+    const std::vector<std::int16_t> expected = reference::HeldSteps({step});
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open("out/minute.wav", SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(info.frames) * 2);
+    EXPECT_EQ(sf_readf_short(file, samples.data(), info.frames), info.frames);
+    sf_close(file);
+    EXPECT_EQ(info.frames, 60 * kSampleRate);
+    const auto differ =
+        std::mismatch(samples.begin(), samples.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(differ.first == samples.end() && differ.second == expected.end())
+        << "the first difference at frame " << (differ.first - samples.begin()) / 2;
 }
 
 // With a sequence loaded the export is the sequence, whole, whatever the

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "../support/ReferenceSound.h"
 #include "MainWindowFixture.h"
 #include "sequence/SequenceFile.h"
 #include "sequence/SequenceStream.h"
@@ -380,6 +381,45 @@ TEST_F(SequenceTest, PlaySendsTheSequencesBlocksAndTheCountdownEndsItThenPlaySta
         FinishBlocks(3);
         for (int b = 0; b < 3; ++b)
             EXPECT_TRUE(fakes.waveOut.played[b] == expected[b]) << "again, block " << b;
+    });
+    EXPECT_TRUE(fakes.messageBox.calls.empty()) << ::testing::PrintToString(Texts());
+}
+
+// Held steps played in the window sound as worked out from first principles:
+// a generator's values change, one goes off and comes back, one comes on.
+TEST_F(SequenceTest, HeldStepsPlaySoundWorkedOutFromFirstPrinciples)
+{
+    const ProgrammeRecord h1 = Programme({{0, 211.1, 6.0, 70}, {4, 333.7, 9.0, 50}});
+    ProgrammeRecord h2 = Programme({{0, 277.7, 3.0, 90}, {6, 150.3, 2.0, 40}});
+    h2.side[6] = -1;
+    ASSERT_TRUE(WriteProgramme("h1.syl", h1).Ok());
+    ASSERT_TRUE(WriteProgramme("h2.syl", h2).Ok());
+    std::ofstream("held.sylseq") << "0:01 h1.syl\n0:02 h2.syl\n0:01 h1.syl\n";
+    std::vector<reference::Step> steps;
+    for (const auto& [seconds, p] : {std::pair{1, h1}, {2, h2}, {1, h1}}) {
+        reference::Step step;
+        step.frames = seconds * kSampleRate;
+        for (int g = 0; g < kGenerators; ++g)
+            step.gen[g] = {p.genOn[g] != 0, p.freq[g], p.diff[g], p.volume[g], p.side[g]};
+        steps.push_back(step);
+    }
+    const std::vector<std::int16_t> expected = reference::HeldSteps(steps);
+    constexpr int kBlocks = 8;
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(kBlocks) * kBlockSamples);
+
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        ASSERT_TRUE(w.LoadSequenceFile("held.sylseq"));
+        d.Click(IDOK);
+        ASSERT_EQ(w.m_playing, 1);
+        FinishBlocks(kBlocks);
+        ASSERT_GE(fakes.waveOut.played.size(), static_cast<std::size_t>(kBlocks));
+        for (int b = 0; b < kBlocks; ++b) {
+            const auto& played = fakes.waveOut.played[b];
+            ASSERT_EQ(played.size(), static_cast<std::size_t>(kBlockBytes));
+            EXPECT_EQ(std::memcmp(played.data(), expected.data() + b * kBlockSamples, kBlockBytes),
+                      0)
+                << "block " << b;
+        }
     });
     EXPECT_TRUE(fakes.messageBox.calls.empty()) << ::testing::PrintToString(Texts());
 }

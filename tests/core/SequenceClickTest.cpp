@@ -176,5 +176,138 @@ TEST(SequenceClicks, MeasureSeesAGeneratorResumedMidSine)
     EXPECT_GT(largest, 5 * ChannelBound(sequence, 0, false, 0));
 }
 
+// --- a generator that comes or goes at a step --------------------------------
+
+enum class Change { GoesOff, ComesOn, OffAndOnAgain, FadesOutInAGlide, FadesInInAGlide };
+
+struct ComeGoCase {
+    const char* name;
+    int g;
+    double freq;
+    double diff;
+    Change change;
+    std::int64_t first;   // frames of the first step
+    std::int64_t second;  // of the second, for a change that has three
+};
+
+void PrintTo(const ComeGoCase& c, std::ostream* os) { *os << c.name; }
+
+// One generator at full volume, so that a cut anywhere but at a zero is a
+// jump of thousands; the others stay off.
+Sequence ComeGo(const ComeGoCase& c)
+{
+    const ProgrammeRecord on = Programme({{c.g, c.freq, c.diff, 100, -1}});
+    const ProgrammeRecord off = Programme({});
+    switch (c.change) {
+    case Change::GoesOff:
+        return Steps({Held(c.first, on), Held(3 * kSecond, off)});
+    case Change::ComesOn:
+        return Steps({Held(c.first, off), Held(2 * kSecond, on)});
+    case Change::OffAndOnAgain:
+        return Steps({Held(c.first, on), Held(c.second, off), Held(2 * kSecond, on)});
+    case Change::FadesOutInAGlide:
+        return Steps({Held(c.first, on), Glide(c.second, on, off), Held(3 * kSecond, off)});
+    case Change::FadesInInAGlide:
+        return Steps({Held(c.first, off), Glide(c.second, off, on), Held(2 * kSecond, on)});
+    }
+    return {};
+}
+
+// The whole sound, one channel after the other.
+std::vector<int> Channel(const Sequence& sequence, int ear)
+{
+    ToneEngine engine;
+    SequenceStream stream(engine, sequence);
+    EXPECT_TRUE(stream.Start());
+    std::vector<int> samples;
+    while (const std::int16_t* block = stream.Next())
+        for (int i = 0; i < stream.Frames(); ++i)
+            samples.push_back(block[2 * i + ear]);
+    return samples;
+}
+
+class ComingAndGoing : public ::testing::TestWithParam<ComeGoCase> {};
+
+// Going, a generator's voices each take a silent table at their loop point,
+// where the sine is at a zero; coming, they start at a zero. Either way no
+// sample moves further than the sine itself can. A step takes effect at the
+// next block's start and a voice reaches its loop point within the second
+// after it, so a generator that goes is silent 1.5 s after its step.
+TEST_P(ComingAndGoing, StartsAndStopsAtAZeroCrossing)
+{
+    const ComeGoCase& c = GetParam();
+    const Sequence sequence = ComeGo(c);
+    std::int64_t silentFrom = -1;  // the frame from which all must be silence
+    std::int64_t silentTo = -1;
+    std::int64_t at = 0;
+    for (const auto& step : sequence.steps) {
+        const bool goesOff = !step.glide && sequence.From(step).genOn[c.g] == 0 && at > 0;
+        if (goesOff && step.frames > kSecond + kSecond / 2) {
+            silentFrom = at + kSecond + kSecond / 2;
+            silentTo = at + step.frames;
+        }
+        at += step.frames;
+    }
+    for (int ear = 0; ear < 2; ++ear) {
+        SCOPED_TRACE(ear == 0 ? "left" : "right");
+        double bound = 0.0;
+        for (std::size_t step = 0; step < sequence.steps.size(); ++step)
+            bound = std::max(bound, ChannelBound(sequence, step, false, ear));
+        const std::vector<int> samples = Channel(sequence, ear);
+        ASSERT_EQ(static_cast<std::int64_t>(samples.size()), sequence.TotalFrames());
+        int previous = 0;
+        int largest = 0;
+        std::size_t where = 0;
+        bool heard = false;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            if (std::abs(samples[i] - previous) > largest) {
+                largest = std::abs(samples[i] - previous);
+                where = i;
+            }
+            heard = heard || samples[i] != 0;
+            previous = samples[i];
+        }
+        EXPECT_LE(largest, bound) << "at frame " << where << " (" << where / 44100.0 << " s)";
+        EXPECT_TRUE(heard) << "the generator never sounded";
+        if (silentFrom >= 0) {
+            const auto loud = std::find_if(samples.begin() + silentFrom, samples.begin() + silentTo,
+                                           [](int sample) { return sample != 0; });
+            EXPECT_EQ(loud, samples.begin() + silentTo)
+                << "still sounding at frame " << loud - samples.begin();
+        }
+    }
+}
+
+constexpr std::int64_t kBlock = kBlockFrames;
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ComingAndGoing,
+    ::testing::Values(
+        // Frequencies whose sines are not at a zero at every block's start,
+        // as even ones are: a cut there would be silent by chance.
+        ComeGoCase{"OffAtABlock_203_7Hz", 0, 203.7, 10.0, Change::GoesOff, 2 * kBlock, 0},
+        ComeGoCase{"OffAtABlock_447_3Hz", 3, 447.3, 0.0, Change::GoesOff, 3 * kBlock, 0},
+        ComeGoCase{"OffInsideABlock_123_4Hz", 7, 123.4, 7.0, Change::GoesOff, 33075, 0},
+        ComeGoCase{"OffInsideABlock_1011_1Hz", 2, 1011.1, 40.0, Change::GoesOff, 57001, 0},
+        ComeGoCase{"OffAfterAQuarter_37_7Hz", 5, 37.7, 1.3, Change::GoesOff, 11025, 0},
+        ComeGoCase{"OffAt_5987Hz", 1, 5987.0, 12.5, Change::GoesOff, 4 * kBlock, 0},
+        ComeGoCase{"OnAtABlock_301_9Hz", 4, 301.9, 4.0, Change::ComesOn, 2 * kBlock, 0},
+        ComeGoCase{"OnInsideABlock_777_7Hz", 6, 777.7, 3.3, Change::ComesOn, 30000, 0},
+        ComeGoCase{"OffAndOnAgain_203_7Hz", 0, 203.7, 10.0, Change::OffAndOnAgain, 2 * kBlock,
+                   2 * kBlock},
+        ComeGoCase{"OffAndOnAgain_333_3Hz", 3, 333.3, 5.0, Change::OffAndOnAgain, 40000, 70000},
+        ComeGoCase{"OffAndOnAgainQuickly_436_1Hz", 5, 436.1, 8.0, Change::OffAndOnAgain, 3 * kBlock,
+                   kBlock},
+        ComeGoCase{"OffAndOnAgain_129_9Hz", 6, 129.9, 3.0, Change::OffAndOnAgain, 50000, 61000},
+        ComeGoCase{"OffAndOnAgain_613_3Hz", 2, 613.3, 11.0, Change::OffAndOnAgain, 2 * kBlock,
+                   3 * kBlock + 1234},
+        ComeGoCase{"OffAndOnAgain_2345_6Hz", 7, 2345.6, 25.0, Change::OffAndOnAgain, 45000,
+                   5 * kBlock},
+        ComeGoCase{"FadesOut_257_3Hz", 4, 257.3, 6.0, Change::FadesOutInAGlide, kBlock, 3 * kBlock},
+        ComeGoCase{"FadesOut_1234_5Hz", 7, 1234.5, 20.0, Change::FadesOutInAGlide, 30000, 50000},
+        ComeGoCase{"FadesIn_181_3Hz", 2, 181.3, 2.0, Change::FadesInInAGlide, kBlock, 3 * kBlock},
+        ComeGoCase{"FadesIn_555_5Hz", 1, 555.5, 9.0, Change::FadesInInAGlide, 25000, 60000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace sylmor

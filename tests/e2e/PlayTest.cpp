@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/ReferenceSound.h"
 #include "files/ProgrammeFile.h"
 #include "platform/files/StoredFiles.h"
 
@@ -902,6 +903,46 @@ TEST_F(PlayTest, LostServerStopsWithAMessageAndPlayWorksWhenItIsBack)
     std::this_thread::sleep_for(700ms);
     m_parec.Kill(SIGINT);
     ExpectRenderedStream(after, 10, true);
+}
+
+// What reaches the server is the programme's sound worked out from first
+// principles (tests/support/ReferenceSound.h), not only the renderer's.
+TEST_F(PlayTest, EnterPlaysTheSoundWorkedOutFromFirstPrinciples)
+{
+    ASSERT_TRUE(FindTools());
+    WriteDefaultProgramme(10);
+    sylmor::ProgrammeRecord p;
+    ASSERT_TRUE(sylmor::ReadProgramme((m_work / "default.syl").string(), p).Ok());
+    sylmor::test::reference::Step step;
+    step.frames = 10 * kRate;
+    for (int g = 0; g < 8; ++g)
+        step.gen[g] = {p.genOn[g] != 0, p.freq[g], p.diff[g], p.volume[g], p.side[g]};
+    const std::vector<std::int16_t> samples = sylmor::test::reference::HeldSteps({step});
+    Frames expected(samples.size() / 2);
+    std::memcpy(expected.data(), samples.data(), expected.size() * 4);
+
+    const fs::path rec = m_logs / "recording.raw";
+    const std::string window = StartServersProgramAndRecording(rec);
+    ASSERT_FALSE(window.empty());
+    PlayForFourSecondsThenClose(window, rec);
+    ASSERT_FALSE(HasFailure());
+
+    const Frames recorded = ReadFrames(rec);
+    const auto first =
+        std::find_if(recorded.begin(), recorded.end(), [](std::uint32_t f) { return f != 0; });
+    const auto last =
+        std::find_if(recorded.rbegin(), recorded.rend(), [](std::uint32_t f) { return f != 0; });
+    ASSERT_NE(first, recorded.end()) << "the recording is all silence";
+    const Frames heard(first, last.base());
+    ASSERT_GE(heard.size(), 3u * kRate) << "only " << Seconds(heard.size()) << " heard";
+    constexpr std::size_t kProbe = kRate / 10;
+    const auto places = FindAll(expected, heard.data(), kProbe);
+    ASSERT_FALSE(places.empty()) << "the opening of what was heard is nowhere in the sound";
+    ASSERT_LE(places.front() + heard.size(), expected.size());
+    const auto differ = std::mismatch(
+        heard.begin(), heard.end(), expected.begin() + static_cast<std::ptrdiff_t>(places.front()));
+    EXPECT_EQ(differ.first, heard.end())
+        << "heard frame " << differ.first - heard.begin() << " differs";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // sylmor-render given a sequence: what it writes is the core's stream of that
 // sequence, as the window plays it once loaded, in every kind of output; a
 // sequence that cannot be used is refused as the window refuses it.
+#include "../support/ReferenceSound.h"
 #include "RenderTestSupport.h"
 #include "engine/ToneEngine.h"
 #include "platform/files/StoredFiles.h"
@@ -129,6 +130,88 @@ const OutputCase kOutputs[] = {
 
 INSTANTIATE_TEST_SUITE_P(Outputs, SequenceOutput, ::testing::ValuesIn(kOutputs),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Held steps that change a generator's values, switch generators off and
+// on again (one of them a second after it went), flip a side and come back
+// to the first programme: the render is the sound worked out from first
+// principles, sample for sample.
+TEST_F(RenderSequence, HeldStepsSoundAsWorkedOutFromFirstPrinciples)
+{
+    Programme p1;
+    p1.gen[0] = {203.7, 10.0, 80, 1, 1};
+    p1.gen[1] = {441.3, 4.0, 60, 1, -1};
+    p1.gen[3] = {1011.1, 7.0, 40, 1, 1};
+    Programme p2 = p1;
+    p2.gen[0].freq = 260.3;
+    p2.gen[0].volume = 50;
+    p2.gen[1].on = 0;
+    p2.gen[2] = {333.3, 5.0, 90, 1, 1};
+    Programme p3 = p2;
+    p3.gen[1].on = 1;
+    p3.gen[2].side = -1;
+    p3.gen[3].on = 0;
+    Put("p1.syl", Image(p1));
+    Put("p2.syl", Image(p2));
+    Put("p3.syl", Image(p3));
+    std::ofstream(In("held.sylseq")) << "0:02 p1.syl\n0:01 p2.syl\n0:02 p3.syl\n0:01 p1.syl\n";
+
+    std::vector<reference::Step> steps;
+    for (const auto& [seconds, p] : {std::pair{2, p1}, {1, p2}, {2, p3}, {1, p1}}) {
+        reference::Step step;
+        step.frames = seconds * kRate;
+        for (int g = 0; g < 8; ++g)
+            step.gen[g] = {p.gen[g].on != 0, p.gen[g].freq, p.gen[g].diff, p.gen[g].volume,
+                           p.gen[g].side};
+        steps.push_back(step);
+    }
+    const Samples expected = reference::HeldSteps(steps);
+
+    const Sound sound =
+        RenderOk({In("held.sylseq").string(), Out("held.wav").string()}, "held.wav", SF_FORMAT_WAV);
+    ASSERT_EQ(Frames(sound), 6 * kRate);
+    const std::int64_t at = FirstDifference(sound.pcm, expected);
+    EXPECT_EQ(at, -1) << "first differing sample at frame " << at / 2 << " ("
+                      << static_cast<double>(at / 2) / kRate << " s)";
+}
+
+// A glide moves each voice along the straight line from one programme's
+// frequency to the other's: every quarter second holds a tone that the line
+// passed through within the last second and a half (a block's settings,
+// taken at the voice's loop point), and the held step after it is at the
+// second programme's frequencies.
+TEST_F(RenderSequence, AGlideFollowsTheLineBetweenItsProgrammes)
+{
+    Programme from;
+    from.gen[0] = {200.0, 20.0, 80, 1, 1};
+    Programme to = from;
+    to.gen[0].freq = 300.0;
+    Put("from.syl", Image(from));
+    Put("to.syl", Image(to));
+    std::ofstream(In("glide.sylseq")) << "0:01 from.syl\n0:04 from.syl -> to.syl\n0:01 to.syl\n";
+    const Sound sound = RenderOk({In("glide.sylseq").string(), Out("glide.wav").string()},
+                                 "glide.wav", SF_FORMAT_WAV);
+    ASSERT_EQ(Frames(sound), 6 * kRate);
+
+    for (int ear = 0; ear < 2; ++ear) {
+        SCOPED_TRACE(ear == 0 ? "left" : "right");
+        const double start = ear == 0 ? 190.0 : 210.0;
+        const auto line = [&](double t) {
+            return start + 100.0 * std::clamp(t - 1.0, 0.0, 4.0) / 4.0;
+        };
+        constexpr std::int64_t kWindow = kRate / 4;
+        for (std::int64_t first = 3 * kRate / 2; first + kWindow <= 5 * kRate; first += kWindow) {
+            const double end = static_cast<double>(first + kWindow) / kRate;
+            const double low = line(end - 1.5) - 2.0;
+            const double high = line(end) + 2.0;
+            const double peak =
+                Peak(sound, ear, (low + high) / 2, (high - low) / 2 + 10.0, first, kWindow);
+            EXPECT_GE(peak, low) << "at " << end << " s";
+            EXPECT_LE(peak, high) << "at " << end << " s";
+        }
+        EXPECT_NEAR(Peak(sound, ear, start + 100.0, 5.0, 5 * kRate + kRate / 2, kRate / 2),
+                    start + 100.0, 0.5);
+    }
+}
 
 struct BadCase {
     const char* name;

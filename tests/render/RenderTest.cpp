@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "../support/ReferenceSound.h"
 #include "RenderTestSupport.h"
 
 namespace sylmor::test {
@@ -30,55 +31,12 @@ Programme Odd()
 
 // --- reference ----------------------------------------------------------------
 
-struct Table {
-    Samples samples;
-    int loop = 0;
-};
-
-Table ReferenceTable(double freq, int volume)
-{
-    struct Crossing {
-        int i;
-        double prev, x;
-        double Rise() const { return x - prev; }
-    };
-    Table t;
-    t.samples.resize(kRate);
-    std::vector<Crossing> crossings;
-    const double period = 44100.0 / freq;
-    double prev = 1.0;
-    for (int i = 0; i < kRate; ++i) {
-        const double x = std::sin(static_cast<double>(i) / period * 6.28318530718);
-        if (i > 2 && x >= 0.0 && prev <= 0.0)
-            crossings.push_back({i, prev, x});
-        prev = x;
-        const double value = (volume * x) * 327.67;
-        t.samples[i] =
-            std::isfinite(value) ? static_cast<std::int16_t>(static_cast<int>(value)) : 0;
-    }
-    // Smallest rise not above 1.0, later ones winning ties; failing that,
-    // the smallest rise of all.
-    const Crossing* best = nullptr;
-    for (const auto& c : crossings)
-        if (c.Rise() <= 1.0 && (!best || c.Rise() <= best->Rise()))
-            best = &c;
-    if (!best)
-        for (const auto& c : crossings)
-            if (!best || c.Rise() <= best->Rise())
-                best = &c;
-    if (!best)
-        t.loop = kRate;
-    else
-        t.loop = -best->prev < best->x ? best->i - 1 : best->i;
-    return t;
-}
-
 // Frames [first, first + frames) of the render; with no table changes every
 // voice is simply at its frame number modulo its loop length.
 Samples ReferenceMix(const Programme& p, bool legacy, std::int64_t frames, std::int64_t first = 0)
 {
     struct Voice {
-        Table table;
+        reference::Table table;
         int pos = 0;
         bool left;
     };
@@ -88,8 +46,9 @@ Samples ReferenceMix(const Programme& p, bool legacy, std::int64_t frames, std::
             continue;
         const int volume = gen.volume < 1 ? 1 : (gen.volume > 100 ? 100 : gen.volume);
         const double s = legacy ? 1.0 : static_cast<double>(gen.side);
-        voices.push_back({ReferenceTable(gen.freq - (s * gen.diff * 0.5), volume), 0, true});
-        voices.push_back({ReferenceTable(gen.freq - (s * gen.diff * -0.5), volume), 0, false});
+        voices.push_back({reference::SineTable(gen.freq - (s * gen.diff * 0.5), volume), 0, true});
+        voices.push_back(
+            {reference::SineTable(gen.freq - (s * gen.diff * -0.5), volume), 0, false});
     }
     for (auto& v : voices)
         v.pos = static_cast<int>(first % v.table.loop);
@@ -138,8 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Programmes, RenderSound,
                              SoundCase{"ProgrammeDurationOfOneMinute", Varied, {}, 60 * kRate},
                              SoundCase{"OddFileContent", Odd, {"--seconds=1.3"}, 57330},
                              SoundCase{
-                                 "RoundedToTheNearestFrame", Varied, {"--seconds", "0.000035"}, 2},
-                             SoundCase{"ZeroSeconds", Varied, {"--seconds", "0"}, 0}),
+                                 "RoundedToTheNearestFrame", Varied, {"--seconds", "0.000035"}, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderTest, LegacyProgrammeHasTheLowerToneOnTheLeft)

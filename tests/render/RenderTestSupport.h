@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -189,13 +190,20 @@ struct Child {
     std::optional<std::size_t> closeAfter;
 };
 
+// The renderer under test; the unprivileged run names a copy it may execute.
+inline const char* RendererPath()
+{
+    const char* copy = std::getenv("SYLMOR_RENDER_EXE");
+    return copy && *copy ? copy : SYLMOR_RENDER_EXE;
+}
+
 // The child starts with every signal at its default action and none
 // blocked, whatever the test runner was started with, except `ignored`.
 inline Child Spawn(const std::vector<std::string>& args, const Streams& streams,
                    const fs::path& errFile, const std::vector<int>& ignored = {})
 {
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(SYLMOR_RENDER_EXE));
+    argv.push_back(const_cast<char*>(RendererPath()));
     for (const auto& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -236,8 +244,7 @@ inline Child Spawn(const std::vector<std::string>& args, const Streams& streams,
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    const int rc =
-        posix_spawn(&pid, SYLMOR_RENDER_EXE, &actions, &attributes, argv.data(), environ);
+    const int rc = posix_spawn(&pid, RendererPath(), &actions, &attributes, argv.data(), environ);
     for (std::size_t i = 0; i < ignored.size(); ++i)
         sigaction(ignored[i], &saved[i], nullptr);
     posix_spawnattr_destroy(&attributes);
@@ -249,7 +256,7 @@ inline Child Spawn(const std::vector<std::string>& args, const Streams& streams,
         child.out = pipeEnds[0];
     }
     if (rc != 0) {
-        ADD_FAILURE() << "cannot start " << SYLMOR_RENDER_EXE;
+        ADD_FAILURE() << "cannot start " << RendererPath();
         if (child.out >= 0)
             ::close(child.out);
         return {};

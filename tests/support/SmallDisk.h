@@ -2,8 +2,9 @@
 // A small disk for the test that is running: the test runs again in a child
 // process with a mount namespace of its own, where a tmpfs of the size asked
 // for is mounted, so that it can fill a disk without touching the machine's.
-// That needs the rights to unshare and mount (root); without them the test
-// is skipped, with the reason printed.
+// That needs the rights to unshare and mount: root has them, and any other
+// user has them inside a user namespace of its own, where the system allows
+// those (Debian's does); without them the test is skipped, with the reason.
 #pragma once
 
 #include <fcntl.h>
@@ -51,6 +52,8 @@ inline void RunOnSmallDisk(int kibibytes)
     std::vector<std::string> args = {
         "unshare", "--mount", "--propagation",     "private", "sh",  "-c",
         script,    "sh",      mountPoint.string(), exe,       filter};
+    if (geteuid() != 0)
+        args.insert(args.begin() + 1, {"--user", "--map-root-user"});
     std::vector<char*> argv;
     for (auto& arg : args)
         argv.push_back(arg.data());
@@ -92,7 +95,9 @@ inline void RunOnSmallDisk(int kibibytes)
     const std::string text = output.str();
     const int code = finished && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (spawned != 0 || text.find("sylmor-small-disk-ready") == std::string::npos) {
-        GTEST_SKIP() << "cannot make a mount namespace of its own (unshare needs root): " << text;
+        GTEST_SKIP() << "cannot make a mount namespace of its own (unshare needs root, or user "
+                        "namespaces that the system allows): "
+                     << text;
     } else if (code == 77) {
         GTEST_SKIP() << "cannot mount a small tmpfs: " << text;
     } else if (!finished) {

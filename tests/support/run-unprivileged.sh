@@ -1,14 +1,18 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Runs the file tests' permission cases as nobody when the suite runs as root,
+# Runs a test binary's permission cases as nobody when the suite runs as root,
 # who may write any file and for whom those cases skip. Not as root, the
 # ordinary run has checked them already as the user it runs as, and this test
 # skips (exit 77) saying so.
 #
-#   run-unprivileged.sh FILES_TESTS_BINARY GTEST_FILTER
+#   run-unprivileged.sh TESTS_BINARY GTEST_FILTER [VARIABLE=PROGRAM]
+#
+# A program the tests start (VARIABLE=PROGRAM) is copied beside the tests and
+# named to them in VARIABLE, since nobody may not reach the build folder.
 set -eu
 binary=$1
 filter=$2
+helper=${3:-}
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "skipped: running as $(id -un), not root; the ordinary run has checked $filter as this user"
@@ -22,14 +26,21 @@ group=$(id -gn "$user")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
-cp "$binary" "$work/files_tests"
-chmod 755 "$work/files_tests"
+cp "$binary" "$work/tests"
+chmod 755 "$work/tests"
 mkdir "$work/tmp"
 chown "$user:$group" "$work/tmp"
+set --
+if [ -n "$helper" ]; then
+    cp "${helper#*=}" "$work/helper"
+    chmod 755 "$work/helper"
+    set -- "${helper%%=*}=$work/helper"
+fi
 
 status=0
-(cd "$work" && TMPDIR="$work/tmp" setpriv --reuid="$user" --regid="$group" --clear-groups -- \
-    ./files_tests --gtest_filter="$filter" --gtest_color=no) >"$work/out.txt" 2>&1 || status=$?
+(cd "$work" && env TMPDIR="$work/tmp" "$@" setpriv --reuid="$user" --regid="$group" \
+    --clear-groups -- ./tests --gtest_filter="$filter" --gtest_color=no) >"$work/out.txt" 2>&1 ||
+    status=$?
 cat "$work/out.txt"
 
 if [ "$status" -ne 0 ]; then
