@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "app/ErrorText.h"
+#include "app/FileCommands.h"
 #include "app/ToneDlg.h"
 #include "engine/ToneEngine.h"
 #include "files/ProgrammeFile.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgressDialog.h"
+#include "platform/Settings.h"
 #include "render/Formats.h"
 #include "render/RenderLoop.h"
 #include "render/SoundFileSink.h"
@@ -30,23 +32,74 @@ using namespace platform;
 
 namespace {
 
-// One filter entry with every extension this build writes, WAV first as the
-// one a name typed without an extension gets.
-struct ExportFilter {
-    std::string description;
-    std::string pattern;
+// The formats a user knows, each an entry of its own, in this order, where
+// this build writes them; then every format offered, in one entry.
+struct KnownFormat {
+    const char* name;  // the renderer's --format name
+    const char* description;
 };
+constexpr KnownFormat kKnownFormats[] = {
+    {"wav", "WAV"},
+    {"flac", "FLAC, bezstratny"},
+    {"vorbis", "Ogg Vorbis"},
+    {"opus", "Opus"},
+    {"mp3", "MP3"},
+    {"aiff", "AIFF"},
+    {"w64", "W64, także ponad 4 GiB"},
+    {"rf64", "RF64, także ponad 4 GiB"},
+};
+// Formats whose extension means another format to most users: .mpc is
+// Musepack to them, not the Akai sampler's format that libsndfile writes.
+constexpr const char* kNotOffered[] = {"mpc"};
 
-ExportFilter SoundFiles()
+bool Offered(const render::OutputFormat& format)
 {
-    std::vector<std::string> extensions = {"wav"};
+    return std::none_of(std::begin(kNotOffered), std::end(kNotOffered),
+                        [&](const char* name) { return format.name == name; });
+}
+
+std::string PatternOf(const render::OutputFormat& format)
+{
+    std::string pattern = "*." + format.extension;
+    for (const std::string& other : format.otherExtensions)
+        pattern += ";*." + other;
+    return pattern;
+}
+
+// The dialog's type list: the known formats, then "Wszystkie obsługiwane".
+std::vector<FileFilter> SoundFileTypes()
+{
+    std::vector<FileFilter> types;
+    for (const KnownFormat& known : kKnownFormats)
+        if (const render::OutputFormat* format = render::FindFormat(known.name);
+            format && format->name == known.name) {
+            const std::string pattern = PatternOf(*format);
+            types.push_back({std::string(known.description) + " (" + pattern + ")", pattern,
+                             format->extension});
+        }
+    // The known ones first, in their order, then the rest as libsndfile lists them.
+    std::vector<std::string> extensions;
+    std::vector<const render::OutputFormat*> formats;
+    for (const KnownFormat& known : kKnownFormats)
+        if (const render::OutputFormat* format = render::FindFormat(known.name))
+            formats.push_back(format);
     for (const auto& format : render::WritableFormats())
-        if (std::find(extensions.begin(), extensions.end(), format.extension) == extensions.end())
-            extensions.push_back(format.extension);
-    std::string pattern;
+        formats.push_back(&format);
+    for (const render::OutputFormat* each : formats) {
+        const render::OutputFormat& format = *each;
+        if (!Offered(format))
+            continue;
+        std::vector<std::string> own = {format.extension};
+        own.insert(own.end(), format.otherExtensions.begin(), format.otherExtensions.end());
+        for (const std::string& extension : own)
+            if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
+                extensions.push_back(extension);
+    }
+    std::string all;
     for (const auto& extension : extensions)
-        pattern += (pattern.empty() ? "*." : ";*.") + extension;
-    return {"Pliki dźwiękowe (" + pattern + ")", pattern};
+        all += (all.empty() ? "*." : ";*.") + extension;
+    types.push_back({"Wszystkie obsługiwane (" + all + ")", all, ""});
+    return types;
 }
 
 }  // namespace
@@ -56,23 +109,30 @@ void CToneDlg::OnExportSound()
     // A duration just typed counts; a refused one has said so.
     if (!UpdateData(TRUE))
         return;
-    const ExportFilter filter = SoundFiles();
+    std::vector<FileFilter> types = SoundFileTypes();
     OPENFILENAME ofn;
     ofn.hwndOwner = this;
-    ofn.filterDescription = filter.description;
-    ofn.filterPattern = filter.pattern;
+    ofn.filterDescription = types.front().description;
+    ofn.filterPattern = types.front().pattern;
+    ofn.defExt = types.front().extension;
+    ofn.moreFilters.assign(types.begin() + 1, types.end());
+    ofn.nFilterIndex = m_exportType;
     ofn.file = &m_exportName;
+    ofn.initialDir = ReadSetting(FolderSetting("eksport"));
     ofn.title = "Eksportuj dźwięk do pliku";
     ofn.Flags = OFN_OVERWRITEPROMPT;
-    ofn.defExt = "wav";
     if (!GetSaveFileName(ofn)) {
         if (CommDlgExtendedError() != 0)
             MessageBox("Wystąpił błąd !!!", "Uwaga !!!", MB_OK | MB_ICONERROR);
         return;
     }
-    // Any extension of a format is welcome here, not only the default one.
+    m_exportType = ofn.nFilterIndex;
+    RememberFolder("eksport", m_exportName);
+    // Any extension of a format is welcome here, not only the chosen entry's.
     render::Encoding encoding;
     encoding.format = render::FormatForFileName(m_exportName);
+    if (encoding.format && !Offered(*encoding.format))
+        encoding.format = nullptr;
     const auto refuse = [this](const Error& error) {
         const WindowMessage message = MessageFor(error);
         MessageBox(message.text, message.caption, MB_OK | MB_ICONERROR);

@@ -2,6 +2,7 @@
 #include "app/FileCommands.h"
 
 #include "app/ErrorText.h"
+#include "platform/Settings.h"
 #include "platform/Wnd.h"
 
 namespace sylmor {
@@ -25,7 +26,20 @@ OPENFILENAME FileDialogFor(CWnd* owner, const FileKind& kind, std::string& name,
     ofn.title = title;
     ofn.Flags = flags;
     ofn.defExt = kind.extension;
+    ofn.initialDir = ReadSetting(FolderSetting(kind.extension));
     return ofn;
+}
+
+std::string FolderSetting(const std::string& kind) { return "Foldery/" + kind; }
+
+void RememberFolder(const std::string& kind, const std::string& path)
+{
+    const auto slash = path.find_last_of("/\\");
+    if (slash == std::string::npos)
+        return;
+    // The root keeps its separator ("/", "C:\"), not an empty name.
+    const bool root = slash == 0 || (slash == 2 && path[1] == ':');
+    WriteSetting(FolderSetting(kind), path.substr(0, root ? slash + 1 : slash));
 }
 
 bool ChooseFile(CWnd* owner, OPENFILENAME& ofn, bool save)
@@ -40,6 +54,8 @@ bool ChooseFile(CWnd* owner, OPENFILENAME& ofn, bool save)
         owner->MessageBox("Nieprawidłowa nazwa pliku !", "I jak ?", MB_OK | MB_ICONERROR);
         return false;
     }
+    // The next dialog for this kind of file opens here, in this run and the next.
+    RememberFolder(ofn.defExt, *ofn.file);
     return true;
 }
 

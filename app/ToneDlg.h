@@ -130,7 +130,8 @@ private:
 
     // The sound to a file, from the window menu.
     void OnExportSound();
-    std::string m_exportName;  // offered again by the next export
+    std::string m_exportName;          // offered again by the next export
+    platform::DWORD m_exportType = 1;  // the entry of the type list chosen last
 
     // Sequences.
     void OnLoadSequence();

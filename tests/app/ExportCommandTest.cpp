@@ -163,10 +163,6 @@ TEST_F(ExportCommandTest, WritesWhatTheRendererWritesFromTheSameSettings)
     EXPECT_EQ(call.title, "Eksportuj dźwięk do pliku");
     EXPECT_EQ(call.flags, OFN_OVERWRITEPROMPT);
     EXPECT_EQ(call.defExt, "wav");
-    EXPECT_EQ(call.filterDescription, "Pliki dźwiękowe (" + call.filterPattern + ")");
-    EXPECT_EQ(call.filterPattern.rfind("*.wav;", 0), 0u) << call.filterPattern;
-    for (const char* pattern : {"*.flac", "*.aiff", "*.ogg", "*.opus", "*.mp3"})
-        EXPECT_NE(call.filterPattern.find(pattern), std::string::npos) << pattern;
     EXPECT_EQ(Texts(), std::vector<std::string>{
                            "Dźwięk zapisany w pliku\nout/export.flac | Eksport dźwięku"});
     EXPECT_EQ(fakes.messageBox.calls[0].flags, MB_OK | MB_ICONINFORMATION);
@@ -372,6 +368,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "typów plików, np. .wav albo .flac.",
                       "I jak ?", kError}},
                     1},
+        // .mpc is Musepack to most users; the window does not write the
+        // sampler format of that extension.
+        RefusalCase{"SamplerFormatOfMusepacksExtension",
+                    [](auto& f) { f.fileDialog.answers = {std::string("out/x.mpc")}; },
+                    "1",
+                    {{"Nie znam formatu dźwięku o takim rozszerzeniu !\nWybierz jedno z listy "
+                      "typów plików, np. .wav albo .flac.",
+                      "I jak ?", kError}},
+                    1},
         RefusalCase{"MissingFolder",
                     [](auto& f) { f.fileDialog.answers = {std::string("out/none/x.wav")}; },
                     "1",
@@ -456,6 +461,59 @@ TEST_F(ExportCommandTest, OffersTheLastNameAgain)
     EXPECT_EQ(fakes.fileDialog.calls[0].offeredName, "");
     EXPECT_EQ(fakes.fileDialog.calls[1].offeredName, "out/first.au");
     EXPECT_EQ(Listing("out"), std::vector<std::string>{"first.au"});
+}
+
+#ifndef _WIN32
+// One entry per format a user knows, then all of them; the chosen entry
+// gives a bare name its extension, and is offered again next time.
+TEST_F(ExportCommandTest, OffersEachKnownFormatAndTheChosenOneNamesTheFile)
+{
+    fakes.fileDialog.answers = {std::string("out/nagranie"), std::nullopt};
+    fakes.fileDialog.filterChoices = {2};
+    Run([&](CToneDlg&, DialogDriver& d) {
+        d.Type(res::IDC_DURATION, "1");
+        Export(d);
+        Export(d);
+    });
+    ASSERT_EQ(fakes.fileDialog.calls.size(), 2u);
+    std::vector<std::string> shown;
+    for (const FileFilter& type : fakes.fileDialog.calls[0].filters)
+        shown.push_back(type.description.substr(0, type.description.find(" (")));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"WAV", "FLAC, bezstratny", "Ogg Vorbis", "Opus", "MP3",
+                                        "AIFF", "W64, także ponad 4 GiB", "RF64, także ponad 4 GiB",
+                                        "Wszystkie obsługiwane"}));
+    const auto& types = fakes.fileDialog.calls[0].filters;
+    EXPECT_EQ(types[1].pattern, "*.flac");
+    EXPECT_EQ(types[1].extension, "flac");
+    EXPECT_EQ(types[5].pattern, "*.aiff;*.aif");
+    EXPECT_EQ(types.back().pattern.rfind("*.wav;", 0), 0u);
+    EXPECT_EQ(types.back().pattern.find("mpc"), std::string::npos) << types.back().pattern;
+    EXPECT_EQ(fakes.fileDialog.calls[0].filterIndex, 1u);
+    EXPECT_EQ(fakes.fileDialog.calls[1].filterIndex, 2u);
+    EXPECT_EQ(Listing("out"), std::vector<std::string>{"nagranie.flac"});
+}
+#endif
+
+// Each kind of file's dialog opens where that kind was last chosen, and the
+// place is kept in the user's settings for the next run.
+TEST_F(ExportCommandTest, EachKindOfFileOpensWhereItWasLastChosen)
+{
+    fakes.settings.values["Foldery/syl"] = "/programy/z/wczoraj";
+    fakes.fileDialog.answers = {std::string("out/x.wav"), std::nullopt, std::nullopt, std::nullopt};
+    Run([&](CToneDlg&, DialogDriver& d) {
+        d.Type(res::IDC_DURATION, "1");
+        Export(d);
+        Export(d);
+        d.Click(res::IDC_LOAD);
+        d.Click(res::IDC_LOAD);
+    });
+    ASSERT_EQ(fakes.fileDialog.calls.size(), 4u);
+    EXPECT_EQ(fakes.fileDialog.calls[0].initialDir, "");
+    EXPECT_EQ(fakes.fileDialog.calls[1].initialDir, "out");
+    EXPECT_EQ(fakes.fileDialog.calls[2].initialDir, "/programy/z/wczoraj");
+    EXPECT_EQ(fakes.settings.values["Foldery/eksport"], "out");
+    EXPECT_EQ(fakes.settings.values["Foldery/syl"], "/programy/z/wczoraj") << "a cancel moved it";
 }
 
 }  // namespace
