@@ -49,6 +49,7 @@ execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} rev-parse --a
 set(source_archive ${CMAKE_CURRENT_BINARY_DIR}/windows/sylmor-${PROJECT_VERSION}-source.tar.gz)
 add_custom_command(
     OUTPUT ${source_archive}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/windows
     COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} archive --format=tar.gz
             --prefix=sylmor-${PROJECT_VERSION}/ -o ${source_archive} HEAD
     DEPENDS ${git_dir}/index ${git_dir}/HEAD
