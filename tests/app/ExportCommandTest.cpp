@@ -17,15 +17,6 @@
 namespace sylmor::test {
 namespace {
 
-// Long exports cancelled half-way, in a format that stays small should a
-// cancel fail: FLAC, which the Windows build's libsndfile (built without its
-// codecs) does not write; there W64.
-#ifdef _WIN32
-#define LONG_EXPORT_EXTENSION ".w64"
-#else
-#define LONG_EXPORT_EXTENSION ".flac"
-#endif
-
 using namespace platform;
 using platform::testing::ProcessEvents;
 
@@ -203,18 +194,18 @@ TEST_F(ExportCommandTest, ALoadedSequenceIsExportedWholeAsTheRendererWritesIt)
 }
 
 // "Anuluj" stops the work and takes its unfinished file with it; a file of
-// that name from before stays as it was.
+// that name from before stays as it was. Long exports go to FLAC, which stays
+// small should a cancel fail.
 TEST_F(ExportCommandTest, AnulujLeavesNothingBehind)
 {
-    std::ofstream("out/long" LONG_EXPORT_EXTENSION) << "an earlier export";
-    fakes.fileDialog.answers = {std::string("out/long" LONG_EXPORT_EXTENSION)};
+    std::ofstream("out/long.flac") << "an earlier export";
+    fakes.fileDialog.answers = {std::string("out/long.flac")};
     int barSeen = 0;
     Run([&](CToneDlg&, DialogDriver& d) {
         d.Type(res::IDC_DURATION, "900");  // fifteen hours: far longer than the test
         platform::testing::OnNextModal([&](DialogDriver& progress) {
             EXPECT_EQ(progress.Title(), "Eksport dźwięku");
-            EXPECT_EQ(progress.Text(CProgressDialog::IDC_PROGRESS_TEXT),
-                      "Zapisuję long" LONG_EXPORT_EXTENSION);
+            EXPECT_EQ(progress.Text(CProgressDialog::IDC_PROGRESS_TEXT), "Zapisuję long.flac");
             EXPECT_TRUE(RunEventsUntil([&] { return progress.ProgressPos(kBar) > 0; }));
             EXPECT_EQ(Listing("out").size(), 2u) << "the export has its temporary file";
             barSeen = progress.ProgressPos(kBar);
@@ -225,16 +216,15 @@ TEST_F(ExportCommandTest, AnulujLeavesNothingBehind)
     EXPECT_GT(barSeen, 0);
     EXPECT_LT(barSeen, 1000);
     EXPECT_TRUE(fakes.messageBox.calls.empty()) << Texts()[0];
-    EXPECT_EQ(Listing("out"), std::vector<std::string>{"long" LONG_EXPORT_EXTENSION});
-    EXPECT_EQ(Contents("out/long" LONG_EXPORT_EXTENSION), "an earlier export");
+    EXPECT_EQ(Listing("out"), std::vector<std::string>{"long.flac"});
+    EXPECT_EQ(Contents("out/long.flac"), "an earlier export");
 }
 
 // The export runs off the user-interface thread: while it renders, the
 // window refills every block the device has played.
 TEST_F(ExportCommandTest, PlaybackGoesOnWhileItRenders)
 {
-    fakes.fileDialog.answers = {
-        std::string("out/while" LONG_EXPORT_EXTENSION)};  // small, should it run on
+    fakes.fileDialog.answers = {std::string("out/while.flac")};  // small, should it run on
     std::size_t refilledDuring = 0;
     Run([&](CToneDlg& w, DialogDriver& d) {
         d.Type(res::IDC_DURATION, "600");
