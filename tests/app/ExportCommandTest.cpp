@@ -12,7 +12,13 @@
 #include <iterator>
 
 #include "MainWindowFixture.h"
+#include "engine/ToneEngine.h"
 #include "platform/ProgressDialog.h"
+#include "render/Formats.h"
+#include "render/RenderLoop.h"
+#include "render/SoundFileSink.h"
+#include "sequence/Sequence.h"
+#include "sequence/SequenceFile.h"
 
 namespace sylmor::test {
 namespace {
@@ -27,8 +33,7 @@ struct Sound {
     std::vector<std::int16_t> samples;
 };
 
-// Unused where there is no renderer to compare with.
-[[maybe_unused]] Sound ReadSound(const fs::path& path)
+Sound ReadSound(const fs::path& path)
 {
     Sound sound;
     SNDFILE* file = sf_open(path.string().c_str(), SFM_READ, &sound.info);
@@ -91,6 +96,47 @@ ProgrammeRecord TwoGenerators()
     return p;
 }
 
+// What sylmor-render writes from a programme or sequence file. Where the
+// build has no renderer to run (Windows), its library is called as the
+// renderer calls it.
+std::string Rendered(const std::string& input, const std::string& output)
+{
+#ifdef SYLMOR_RENDER_EXE
+    const std::string command = std::string("'") + SYLMOR_RENDER_EXE + "' " + input + " " + output;
+    return std::system(command.c_str()) == 0 ? "" : "sylmor-render failed";
+#else
+    ToneEngine engine;
+    engine.ApplyBuiltInDefaults();
+    engine.m_duration = 30;
+    std::optional<Sequence> sequence;
+    if (input.ends_with(".sylseq")) {
+        SequenceError error;
+        if (!LoadSequence(input, sequence.emplace(), error))
+            return error.Text();
+    } else {
+        std::ifstream in(input, std::ios::binary);
+        ProgrammeRecord record;
+        if (ReadProgramme(in, record) != FileStatus::Ok)
+            return "cannot read " + input;
+        ApplyProgramme(record, engine);
+    }
+    render::Encoding encoding;
+    encoding.format = render::FormatForFileName(output);
+    if (!encoding.format)
+        return "no format for " + output;
+    const std::int64_t frames =
+        sequence ? sequence->TotalFrames() : std::int64_t{engine.m_duration} * 60 * kSampleRate;
+    render::SoundFileSink sink;
+    if (auto error = sink.Open(output, frames, encoding); !error.empty())
+        return error;
+    const auto proceed = [](std::int64_t) { return true; };
+    const render::RenderOutcome outcome =
+        sequence ? render::RenderSequence(engine, *sequence, frames, sink, proceed)
+                 : render::RenderProgramme(engine, frames, sink, proceed);
+    return outcome.end == render::RenderOutcome::Done ? "" : outcome.error;
+#endif
+}
+
 class ExportCommandTest : public MainWindowTest {
 protected:
     ExportCommandTest()
@@ -121,9 +167,6 @@ TEST_F(ExportCommandTest, TheWindowMenuOffersItBeforeTheAboutEntry)
 // moment, for the duration in the box, a change made just before included.
 TEST_F(ExportCommandTest, WritesWhatTheRendererWritesFromTheSameSettings)
 {
-#ifndef SYLMOR_RENDER_EXE
-    GTEST_SKIP() << "this build has no sylmor-render to compare with";
-#else
     fakes.fileDialog.answers = {std::string("out/export.flac"), std::string("saved.syl")};
     Run([&](CToneDlg&, DialogDriver& d) {
         d.Type(Ids(2).freqEdit, "1234,5");
@@ -146,23 +189,48 @@ TEST_F(ExportCommandTest, WritesWhatTheRendererWritesFromTheSameSettings)
                            "Dźwięk zapisany w pliku\nout/export.flac | Eksport dźwięku"});
     EXPECT_EQ(fakes.messageBox.calls[0].flags, MB_OK | MB_ICONINFORMATION);
 
-    const std::string command = std::string("'") + SYLMOR_RENDER_EXE + "' saved.syl out/cli.flac";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(Rendered("saved.syl", "out/cli.flac"), "");
     const Sound exported = ReadSound("out/export.flac");
     const Sound rendered = ReadSound("out/cli.flac");
     EXPECT_EQ(exported.info.frames, 2 * 60 * kSampleRate);
     EXPECT_EQ(exported.info.frames, rendered.info.frames);
     EXPECT_TRUE(exported.samples == rendered.samples) << "the export differs from the renderer";
-#endif
 }
+
+// Every format a user knows is exported as the renderer writes it from what
+// "Zapisz" saves: decoded, the same frames, the lossy ones too (their
+// encoders are deterministic; only an Ogg stream's serial number is not).
+class ExportFormat : public ExportCommandTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ExportFormat, DecodesAsTheRenderersFile)
+{
+    const std::string extension = GetParam();
+    fakes.fileDialog.answers = {"out/export." + extension, std::string("saved.syl")};
+    Run([&](CToneDlg&, DialogDriver& d) {
+        d.Type(res::IDC_DURATION, "1");
+        Export(d);
+        d.Click(res::IDC_SAVE);
+    });
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Dźwięk zapisany w pliku\nout/export." + extension +
+                                                " | Eksport dźwięku"});
+    ASSERT_EQ(Rendered("saved.syl", "out/cli." + extension), "");
+    const Sound exported = ReadSound("out/export." + extension);
+    const Sound rendered = ReadSound("out/cli." + extension);
+    const int rate = extension == "opus" ? 48000 : kSampleRate;  // Opus has no 44100 Hz
+    EXPECT_EQ(exported.info.samplerate, rate);
+    EXPECT_EQ(exported.info.frames, 60 * rate);
+    EXPECT_EQ(exported.info.frames, rendered.info.frames);
+    EXPECT_TRUE(exported.samples == rendered.samples) << "the export differs from the renderer";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ExportFormat,
+                         ::testing::Values("wav", "flac", "ogg", "opus", "mp3"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // With a sequence loaded the export is the sequence, whole, whatever the
 // duration box says; once the user has taken over, it is the settings again.
 TEST_F(ExportCommandTest, ALoadedSequenceIsExportedWholeAsTheRendererWritesIt)
 {
-#ifndef SYLMOR_RENDER_EXE
-    GTEST_SKIP() << "this build has no sylmor-render to compare with";
-#else
     ProgrammeRecord b = TwoGenerators();
     b.freq[0] = 260.0;
     b.genOn[2] = 0;
@@ -182,15 +250,13 @@ TEST_F(ExportCommandTest, ALoadedSequenceIsExportedWholeAsTheRendererWritesIt)
                            "Dźwięk zapisany w pliku\nout/seq.wav | Eksport dźwięku",
                            "Dźwięk zapisany w pliku\nout/after.wav | Eksport dźwięku"}));
 
-    const std::string command = std::string("'") + SYLMOR_RENDER_EXE + "' s.sylseq out/cli.wav";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(Rendered("s.sylseq", "out/cli.wav"), "");
     const Sound exported = ReadSound("out/seq.wav");
     const Sound rendered = ReadSound("out/cli.wav");
     EXPECT_EQ(exported.info.frames, 3 * kSampleRate);
     EXPECT_EQ(exported.info.frames, rendered.info.frames);
     EXPECT_TRUE(exported.samples == rendered.samples) << "the export differs from the renderer";
     EXPECT_EQ(ReadSound("out/after.wav").info.frames, 60 * kSampleRate);
-#endif
 }
 
 // "Anuluj" stops the work and takes its unfinished file with it; a file of
