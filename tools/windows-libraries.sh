@@ -106,8 +106,8 @@ win32_fetch_source()
             { echo "$name of $package does not match its .dsc" >&2; return 1; }
     done < <(awk '/^Checksums-Sha256:/{on = 1; next} /^[^ ]/{on = 0} on && NF == 3' "$dsc")
     [ -n "$orig" ] && [ -n "$debian" ] || { echo "$dsc is not a 3.0 (quilt) source" >&2; return 1; }
-    tree=$folder/$package-${version%-*}
-    tree=${tree#*:}
+    local upstream=${version#*:}
+    tree=$folder/$package-${upstream%-*}
     mkdir -p "$tree"
     tar -xf "$folder/$orig" -C "$tree" --strip-components=1
     tar -xf "$folder/$debian" -C "$tree"
