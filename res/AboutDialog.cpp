@@ -30,18 +30,22 @@ const DialogTemplate& AboutDialog()
             {IDOK, ControlKind::DefPushButton, "OK", 178, 7, 32, 14,
              ControlStyle::TabStop | ControlStyle::Group},
         };
-        const std::string lines[] = {
-            std::string("Pełny numer wersji: ") + kVersion,
-            std::string("Copyright © ") + kCopyrightYears + " Sylmor developers",
-            "Licencja: GNU GPL 3 lub późniejsza, bez gwarancji",
-            kLibrariesLine,
-            kLibraryLicencesLine,
+        struct Line {
+            std::string text;
+            int rows;  // a static text of more rows wraps its words
+        };
+        const Line lines[] = {
+            {std::string("Pełny numer wersji: ") + kVersion, 1},
+            {std::string("Copyright © ") + kCopyrightYears + " Sylmor developers", 1},
+            {"Licencja: GNU GPL 3 lub późniejsza, bez gwarancji", 1},
+            {kLibrariesLine, kLibrariesRows},
+            {kLibraryLicencesLine, 1},
         };
         int y = 30;
-        for (const std::string& line : lines) {
-            d.controls.push_back(
-                {IDC_STATIC, ControlKind::StaticText, line, 40, y, 170, 8, ControlStyle::NoPrefix});
-            y += 12;
+        for (const Line& line : lines) {
+            d.controls.push_back({IDC_STATIC, ControlKind::StaticText, line.text, 40, y, 170,
+                                  8 * line.rows, ControlStyle::NoPrefix});
+            y += 8 * line.rows + 4;
         }
         return d;
     }();

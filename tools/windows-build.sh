@@ -5,8 +5,8 @@
 # Debian's mingw-w64 and NSIS, and runs the tests as Windows programs under
 # Wine. Installs what is missing first: the cross compiler, NSIS, Wine with
 # its 32-bit part, and the GoogleTest sources, which are built here with the
-# cross compiler, as is libsndfile from Debian's own source package (apt-get
-# source), for the window's export.
+# cross compiler, as are libsndfile, its codecs and libsoxr from Debian's own
+# source packages (tools/windows-libraries.sh), for the window's export.
 #
 #   tools/windows-build.sh          build, run the unit tests, play the
 #                                   program end to end (tools/windows-e2e.sh)
@@ -58,57 +58,21 @@ if [ ! -f "$gtest/install/lib/cmake/GTest/GTestConfig.cmake" ]; then
     cmake --build "$gtest/build" -j "$jobs" --target install >/dev/null
 fi
 
-# libsndfile as Debian ships it, built once with the cross compiler and kept
-# here. Without its external codecs (FLAC, Ogg, Opus, MP3), which would each
-# have to be cross-built too: the Windows program exports the lossless PCM
-# formats (WAV, AIFF, W64, RF64, CAF, AU, ...).
-sndfile=$build/libsndfile
-if [ ! -f "$sndfile/install/lib/cmake/SndFile/SndFileConfig.cmake" ] ||
-    [ ! -f "$sndfile/install/share/licenses/COPYING" ]; then
-    echo "== libsndfile for i686-w64-mingw32 from Debian's source ($sndfile)"
-    if ! apt-cache showsrc libsndfile 2>/dev/null | grep -q '^Package: libsndfile$'; then
-        echo "== adding Debian's source archive (deb-src), for apt-get source"
-        codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-        "${sudo[@]}" tee /etc/apt/sources.list.d/sylmor-deb-src.sources >/dev/null <<EOF
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: $codename $codename-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: $codename-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-        "${sudo[@]}" apt-get update -qq
-    fi
-    rm -rf "$sndfile"
-    mkdir -p "$sndfile/source"
-    (cd "$sndfile/source" && apt-get source -qq libsndfile >/dev/null 2>&1)
-    src=$(find "$sndfile/source" -mindepth 1 -maxdepth 1 -type d -name 'libsndfile-*' | head -n 1)
-    [ -n "$src" ] || { echo "apt-get source libsndfile gave no source tree" >&2; exit 1; }
-    cmake -S "$src" -B "$sndfile/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$sndfile/install" \
-        -DBUILD_SHARED_LIBS=OFF -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF \
-        -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF \
-        -DINSTALL_PKGCONFIG_MODULE=OFF -Wno-dev >/dev/null
-    cmake --build "$sndfile/build" -j "$jobs" --target install >/dev/null
-    # The program carries the library inside it: its licence and Debian's
-    # source package go into the Windows packages beside it (LGPL 2.1).
-    mkdir -p "$sndfile/install/share/licenses" "$sndfile/install/share/source"
-    cp "$src/COPYING" "$sndfile/install/share/licenses/COPYING"
-    cp "$src/debian/copyright" "$sndfile/install/share/licenses/debian-copyright"
-    find "$sndfile/source" -maxdepth 1 -type f \( -name '*.dsc' -o -name '*.tar.*' \) \
-        -exec cp {} "$sndfile/install/share/source/" \;
-    rm -rf "$sndfile/build" "$sndfile/source"
-fi
+# libsndfile with its codecs and libsoxr, from Debian's own source packages,
+# built once per version into a cache outside the checkout
+# (tools/windows-libraries.sh); the folder of the earlier build without
+# codecs goes.
+. tools/windows-libraries.sh
+win32_libraries
+rm -rf "$build/libsndfile"
+prefixes=$(IFS=';' && echo "${win32_prefixes[*]}")
 
 echo "== building ($build)"
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+# The packages found before may lie in folders of an older recipe: found anew.
+cmake -S . -B "$build" -U '*_DIR' -U 'SYLMOR_SOXR_*' \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DGTest_DIR="$gtest/install/lib/cmake/GTest" \
-    -DSndFile_DIR="$sndfile/install/lib/cmake/SndFile" >/dev/null
+    -DCMAKE_PREFIX_PATH="$prefixes" -DSYLMOR_MINGW_PREFIX="$prefixes" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 if [ "$mode" = test ]; then

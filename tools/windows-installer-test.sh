@@ -70,16 +70,29 @@ for f in $sequences; do
     [ -s "$dir/programy/$f" ] || fail "example $f not installed"
 done
 # Every bundled library's licence and the sources, in the zip and installed.
-licences=(README.txt libsndfile-LGPL-2.1.txt libsndfile-copyright.txt mingw-w64-winpthreads.txt
-          gcc-runtime.txt "sylmor-$version-source.tar.gz")
+licences=(README.txt libsndfile-LGPL-2.1.txt libsndfile-copyright.txt
+          libFLAC-BSD-3-Clause.txt libFLAC-copyright.txt libogg-BSD-3-Clause.txt libogg-copyright.txt
+          libvorbis-BSD-3-Clause.txt libvorbis-copyright.txt libopus-BSD-3-Clause.txt
+          libopus-copyright.txt lame-LGPL-2.txt lame-copyright.txt mpg123-LGPL-2.1.txt
+          mpg123-copyright.txt libsoxr-LGPL-2.1.txt libsoxr-copyright.txt
+          mingw-w64-winpthreads.txt gcc-runtime.txt "sylmor-$version-source.tar.gz")
 listing=$(cmake -E tar tf "$zip")
 for f in "${licences[@]}"; do
     grep -qx "[^/]*/licencje/$f" <<<"$listing" || fail "the zip has no licencje/$f"
     [ -s "$dir/licencje/$f" ] || fail "not installed: licencje/$f"
 done
-ls "$dir/licencje/"libsndfile_*.dsc >/dev/null 2>&1 || fail "libsndfile's source package is not installed"
-grep -qi 'GNU Lesser General Public License' "$dir/licencje/libsndfile-LGPL-2.1.txt" ||
-    fail "libsndfile-LGPL-2.1.txt is not the LGPL"
+for package in libsndfile flac libogg libvorbis opus lame mpg123 libsoxr; do
+    ls "$dir/licencje/${package}_"*.dsc >/dev/null 2>&1 || fail "$package's source package is not installed"
+done
+for f in libsndfile-LGPL-2.1.txt mpg123-LGPL-2.1.txt libsoxr-LGPL-2.1.txt; do
+    grep -qi 'GNU Lesser General Public License' "$dir/licencje/$f" || fail "$f is not the LGPL"
+done
+grep -qi 'GNU Library General Public License' "$dir/licencje/lame-LGPL-2.txt" ||
+    fail "lame-LGPL-2.txt is not the LGPL 2"
+for f in libFLAC libogg libvorbis libopus; do
+    grep -qi 'Redistribution and use in source and binary forms' "$dir/licencje/$f-BSD-3-Clause.txt" ||
+        fail "$f-BSD-3-Clause.txt is not the BSD licence"
+done
 sources=$(tar -tzf "$dir/licencje/sylmor-$version-source.tar.gz")
 grep -qx "sylmor-$version/CMakeLists.txt" <<<"$sources" ||
     fail "the source archive lacks CMakeLists.txt"

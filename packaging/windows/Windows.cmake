@@ -21,16 +21,35 @@ set(stage_inputs $<TARGET_FILE:sylmor> ${PROJECT_SOURCE_DIR}/LICENSE ${stage_scr
     ${CMAKE_CURRENT_LIST_DIR}/licences.txt.in)
 
 # What the executable carries inside it besides its own code, each with its
-# licence: libsndfile (cross-built from Debian's source package, kept beside
-# its build by tools/windows-build.sh), the mingw-w64 runtime and winpthreads,
-# and GCC's runtime libraries, as Debian's packages of the cross compiler
-# describe them.
-get_filename_component(sndfile_root "${SndFile_DIR}/../../.." ABSOLUTE)
+# licence: libsndfile, its codecs and libsoxr (cross-built from Debian's
+# source packages by tools/windows-libraries.sh, each kept with its licence
+# files and Debian's source package under the prefix the build found it in),
+# the mingw-w64 runtime and winpthreads, and GCC's runtime libraries, as
+# Debian's packages of the cross compiler describe them.
 set(licence_files
-    "libsndfile-LGPL-2.1.txt=${sndfile_root}/share/licenses/COPYING"
-    "libsndfile-copyright.txt=${sndfile_root}/share/licenses/debian-copyright"
     "mingw-w64-winpthreads.txt=/usr/share/doc/mingw-w64-i686-dev/copyright"
     "gcc-runtime.txt=/usr/share/doc/gcc-mingw-w64-base/copyright")
+set(library_sources "")
+foreach(package IN ITEMS libsndfile flac libogg libvorbis opus lame mpg123 libsoxr)
+    set(root "")
+    foreach(prefix IN LISTS CMAKE_PREFIX_PATH)
+        if(IS_DIRECTORY "${prefix}/share/licenses/${package}")
+            set(root "${prefix}")
+            break()
+        endif()
+    endforeach()
+    file(GLOB texts "${root}/share/licenses/${package}/*")
+    file(GLOB sources "${root}/share/source/${package}/*")
+    if(NOT root OR NOT texts OR NOT sources)
+        message(FATAL_ERROR "${package}'s licence or source package is not in CMAKE_PREFIX_PATH: "
+                            "the Windows packages must carry them (tools/windows-build.sh)")
+    endif()
+    foreach(text IN LISTS texts)
+        get_filename_component(name "${text}" NAME)
+        list(APPEND licence_files "${name}=${text}")
+    endforeach()
+    list(APPEND library_sources ${sources})
+endforeach()
 foreach(pair IN LISTS licence_files)
     string(REGEX REPLACE "^[^=]*=" "" file "${pair}")
     if(NOT EXISTS "${file}")
@@ -38,8 +57,7 @@ foreach(pair IN LISTS licence_files)
     endif()
     list(APPEND stage_inputs "${file}")
 endforeach()
-file(GLOB sndfile_sources "${sndfile_root}/share/source/*")
-list(APPEND stage_inputs ${sndfile_sources})
+list(APPEND stage_inputs ${library_sources})
 
 # The program's own source, as the GPL asks of a binary handed on: the tracked
 # files of this checkout.
@@ -57,7 +75,7 @@ add_custom_command(
     VERBATIM)
 list(APPEND stage_inputs ${source_archive})
 string(REPLACE ";" "|" licence_arg "${licence_files}")
-string(REPLACE ";" "|" sources_arg "${source_archive};${sndfile_sources}")
+string(REPLACE ";" "|" sources_arg "${source_archive};${library_sources}")
 set(examples_arg "")
 if(TARGET sylmor_example_programmes)
     get_target_property(examples_arg sylmor_example_programmes FOLDER_WRITTEN)

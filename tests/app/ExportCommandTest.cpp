@@ -13,19 +13,16 @@
 
 #include "../support/ReferenceSound.h"
 #include "MainWindowFixture.h"
+#include "engine/ToneEngine.h"
 #include "platform/ProgressDialog.h"
+#include "render/Formats.h"
+#include "render/RenderLoop.h"
+#include "render/SoundFileSink.h"
+#include "sequence/Sequence.h"
+#include "sequence/SequenceFile.h"
 
 namespace sylmor::test {
 namespace {
-
-// Long exports cancelled half-way, in a format that stays small should a
-// cancel fail: FLAC, which the Windows build's libsndfile (built without its
-// codecs) does not write; there W64.
-#ifdef _WIN32
-#define LONG_EXPORT_EXTENSION ".w64"
-#else
-#define LONG_EXPORT_EXTENSION ".flac"
-#endif
 
 using namespace platform;
 using platform::testing::ProcessEvents;
@@ -37,8 +34,7 @@ struct Sound {
     std::vector<std::int16_t> samples;
 };
 
-// Unused where there is no renderer to compare with.
-[[maybe_unused]] Sound ReadSound(const fs::path& path)
+Sound ReadSound(const fs::path& path)
 {
     Sound sound;
     SNDFILE* file = sf_open(path.string().c_str(), SFM_READ, &sound.info);
@@ -101,6 +97,46 @@ ProgrammeRecord TwoGenerators()
     return p;
 }
 
+// What sylmor-render writes from a programme or sequence file. Where the
+// build has no renderer to run (Windows), its library is called as the
+// renderer calls it.
+std::string Rendered(const std::string& input, const std::string& output)
+{
+#ifdef SYLMOR_RENDER_EXE
+    const std::string command = std::string("'") + SYLMOR_RENDER_EXE + "' " + input + " " + output;
+    return std::system(command.c_str()) == 0 ? "" : "sylmor-render failed";
+#else
+    ToneEngine engine;
+    engine.ApplyBuiltInDefaults();
+    engine.m_duration = 30;
+    std::optional<Sequence> sequence;
+    if (input.ends_with(".sylseq")) {
+        if (!LoadSequence(input, sequence.emplace()).Ok())
+            return "cannot read " + input;
+    } else {
+        std::ifstream in(input, std::ios::binary);
+        ProgrammeRecord record;
+        if (!ReadProgramme(in, record).Ok())
+            return "cannot read " + input;
+        ApplyProgramme(record, engine);
+    }
+    render::Encoding encoding;
+    encoding.format = render::FormatForFileName(output);
+    if (!encoding.format)
+        return "no format for " + output;
+    const std::int64_t frames =
+        sequence ? sequence->TotalFrames() : std::int64_t{engine.m_duration} * 60 * kSampleRate;
+    render::SoundFileSink sink;
+    if (!sink.Open(output, frames, encoding).Ok())
+        return "cannot write " + output;
+    const auto proceed = [](std::int64_t) { return true; };
+    const render::RenderOutcome outcome =
+        sequence ? render::RenderSequence(engine, *sequence, frames, sink, proceed)
+                 : render::RenderProgramme(engine, frames, sink, proceed);
+    return outcome.end == render::RenderOutcome::Done ? "" : "the render failed";
+#endif
+}
+
 class ExportCommandTest : public MainWindowTest {
 protected:
     ExportCommandTest()
@@ -146,9 +182,6 @@ TEST_F(ExportCommandTest, TheWindowMenuOffersItBeforeTheAboutEntry)
 // moment, for the duration in the box, a change made just before included.
 TEST_F(ExportCommandTest, WritesWhatTheRendererWritesFromTheSameSettings)
 {
-#ifndef SYLMOR_RENDER_EXE
-    GTEST_SKIP() << "this build has no sylmor-render to compare with";
-#else
     fakes.fileDialog.answers = {std::string("out/export.flac"), std::string("saved.syl")};
     Run([&](CToneDlg&, DialogDriver& d) {
         d.Type(Ids(2).freqEdit, "1234,5");
@@ -169,14 +202,12 @@ TEST_F(ExportCommandTest, WritesWhatTheRendererWritesFromTheSameSettings)
     // Two minutes of sound, and one message for the window: that it is done.
     EXPECT_EQ(fakes.threads.posted, 1) << "the work told the window of its steps one by one";
 
-    const std::string command = std::string("'") + SYLMOR_RENDER_EXE + "' saved.syl out/cli.flac";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(Rendered("saved.syl", "out/cli.flac"), "");
     const Sound exported = ReadSound("out/export.flac");
     const Sound rendered = ReadSound("out/cli.flac");
     EXPECT_EQ(exported.info.frames, 2 * 60 * kSampleRate);
     EXPECT_EQ(exported.info.frames, rendered.info.frames);
     EXPECT_TRUE(exported.samples == rendered.samples) << "the export differs from the renderer";
-#endif
 }
 
 // The export of a minute is the programme's sound worked out from first
@@ -210,13 +241,40 @@ TEST_F(ExportCommandTest, AMinuteIsTheSoundWorkedOutFromFirstPrinciples)
         << "the first difference at frame " << (differ.first - samples.begin()) / 2;
 }
 
+// Every format a user knows is exported as the renderer writes it from what
+// "Zapisz" saves: decoded, the same frames, the lossy ones too (their
+// encoders are deterministic; only an Ogg stream's serial number is not).
+class ExportFormat : public ExportCommandTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ExportFormat, DecodesAsTheRenderersFile)
+{
+    const std::string extension = GetParam();
+    fakes.fileDialog.answers = {"out/export." + extension, std::string("saved.syl")};
+    Run([&](CToneDlg&, DialogDriver& d) {
+        d.Type(res::IDC_DURATION, "1");
+        Export(d);
+        d.Click(res::IDC_SAVE);
+    });
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Dźwięk zapisany w pliku\nout/export." + extension +
+                                                " | Eksport dźwięku"});
+    ASSERT_EQ(Rendered("saved.syl", "out/cli." + extension), "");
+    const Sound exported = ReadSound("out/export." + extension);
+    const Sound rendered = ReadSound("out/cli." + extension);
+    const int rate = extension == "opus" ? 48000 : kSampleRate;  // Opus has no 44100 Hz
+    EXPECT_EQ(exported.info.samplerate, rate);
+    EXPECT_EQ(exported.info.frames, 60 * rate);
+    EXPECT_EQ(exported.info.frames, rendered.info.frames);
+    EXPECT_TRUE(exported.samples == rendered.samples) << "the export differs from the renderer";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ExportFormat,
+                         ::testing::Values("wav", "flac", "ogg", "opus", "mp3"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // With a sequence loaded the export is the sequence, whole, whatever the
 // duration box says; once the user has taken over, it is the settings again.
 TEST_F(ExportCommandTest, ALoadedSequenceIsExportedWholeAsTheRendererWritesIt)
 {
-#ifndef SYLMOR_RENDER_EXE
-    GTEST_SKIP() << "this build has no sylmor-render to compare with";
-#else
     ProgrammeRecord b = TwoGenerators();
     b.freq[0] = 260.0;
     b.genOn[2] = 0;
@@ -236,30 +294,28 @@ TEST_F(ExportCommandTest, ALoadedSequenceIsExportedWholeAsTheRendererWritesIt)
                            "Dźwięk zapisany w pliku\nout/seq.wav | Eksport dźwięku",
                            "Dźwięk zapisany w pliku\nout/after.wav | Eksport dźwięku"}));
 
-    const std::string command = std::string("'") + SYLMOR_RENDER_EXE + "' s.sylseq out/cli.wav";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(Rendered("s.sylseq", "out/cli.wav"), "");
     const Sound exported = ReadSound("out/seq.wav");
     const Sound rendered = ReadSound("out/cli.wav");
     EXPECT_EQ(exported.info.frames, 3 * kSampleRate);
     EXPECT_EQ(exported.info.frames, rendered.info.frames);
     EXPECT_TRUE(exported.samples == rendered.samples) << "the export differs from the renderer";
     EXPECT_EQ(ReadSound("out/after.wav").info.frames, 60 * kSampleRate);
-#endif
 }
 
 // "Anuluj" stops the work and takes its unfinished file with it; a file of
-// that name from before stays as it was.
+// that name from before stays as it was. Long exports go to FLAC, which stays
+// small should a cancel fail.
 TEST_F(ExportCommandTest, AnulujLeavesNothingBehind)
 {
-    std::ofstream("out/long" LONG_EXPORT_EXTENSION) << "an earlier export";
-    fakes.fileDialog.answers = {std::string("out/long" LONG_EXPORT_EXTENSION)};
+    std::ofstream("out/long.flac") << "an earlier export";
+    fakes.fileDialog.answers = {std::string("out/long.flac")};
     int barSeen = 0;
     Run([&](CToneDlg&, DialogDriver& d) {
         d.Type(res::IDC_DURATION, "900");  // fifteen hours: far longer than the test
         platform::testing::OnNextModal([&](DialogDriver& progress) {
             EXPECT_EQ(progress.Title(), "Eksport dźwięku");
-            EXPECT_EQ(progress.Text(CProgressDialog::IDC_PROGRESS_TEXT),
-                      "Zapisuję long" LONG_EXPORT_EXTENSION);
+            EXPECT_EQ(progress.Text(CProgressDialog::IDC_PROGRESS_TEXT), "Zapisuję long.flac");
             EXPECT_TRUE(RunExportUntil([&] { return progress.ProgressPos(kBar) > 0; }));
             EXPECT_EQ(Listing("out").size(), 2u) << "the export has its temporary file";
             barSeen = progress.ProgressPos(kBar);
@@ -275,16 +331,15 @@ TEST_F(ExportCommandTest, AnulujLeavesNothingBehind)
     EXPECT_GT(barSeen, 0);
     EXPECT_LT(barSeen, 1000);
     EXPECT_TRUE(fakes.messageBox.calls.empty()) << Texts()[0];
-    EXPECT_EQ(Listing("out"), std::vector<std::string>{"long" LONG_EXPORT_EXTENSION});
-    EXPECT_EQ(Contents("out/long" LONG_EXPORT_EXTENSION), "an earlier export");
+    EXPECT_EQ(Listing("out"), std::vector<std::string>{"long.flac"});
+    EXPECT_EQ(Contents("out/long.flac"), "an earlier export");
 }
 
 // The export runs off the user-interface thread: while it renders, the
 // window refills every block the device has played.
 TEST_F(ExportCommandTest, PlaybackGoesOnWhileItRenders)
 {
-    fakes.fileDialog.answers = {
-        std::string("out/while" LONG_EXPORT_EXTENSION)};  // small, should it run on
+    fakes.fileDialog.answers = {std::string("out/while.flac")};  // small, should it run on
     std::size_t refilledDuring = 0;
     Run([&](CToneDlg& w, DialogDriver& d) {
         d.Type(res::IDC_DURATION, "600");
@@ -463,7 +518,6 @@ TEST_F(ExportCommandTest, OffersTheLastNameAgain)
     EXPECT_EQ(Listing("out"), std::vector<std::string>{"first.au"});
 }
 
-#ifndef _WIN32
 // One entry per format a user knows, then all of them; the chosen entry
 // gives a bare name its extension, and is offered again next time.
 TEST_F(ExportCommandTest, OffersEachKnownFormatAndTheChosenOneNamesTheFile)
@@ -493,7 +547,6 @@ TEST_F(ExportCommandTest, OffersEachKnownFormatAndTheChosenOneNamesTheFile)
     EXPECT_EQ(fakes.fileDialog.calls[1].filterIndex, 2u);
     EXPECT_EQ(Listing("out"), std::vector<std::string>{"nagranie.flac"});
 }
-#endif
 
 // Each kind of file's dialog opens where that kind was last chosen, and the
 // place is kept in the user's settings for the next run.
