@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/testing/FakeServices.h"
 
+#include "platform/testing/DialogDriver.h"
+
 #include <algorithm>
 
 #include "platform/Wnd.h"
@@ -87,6 +89,25 @@ void FakeThreads::PostToUiThread(std::function<void()> task)
 {
     // The real way back: the tasks have to run in the modal loops under test.
     detail::BackendServices().threads->PostToUiThread(std::move(task));
+}
+
+}  // namespace sylmor::platform::testing
+
+namespace sylmor::platform::testing {
+namespace {
+std::function<void()>& SettleHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+}  // namespace
+
+void SetSettle(std::function<void()> settle) { SettleHook() = std::move(settle); }
+
+void Settle()
+{
+    if (SettleHook())
+        SettleHook()();
 }
 
 }  // namespace sylmor::platform::testing

@@ -66,9 +66,12 @@ protected:
         fs::create_directories(m_folder);
         m_previous = fs::current_path();
         fs::current_path(m_folder);
+        // The sound's thread has done what it was told before a test looks.
+        platform::testing::SetSettle(&SoundFeeder::WaitUntilIdle);
     }
     ~MainWindowTest() override
     {
+        platform::testing::SetSettle(nullptr);
         fs::current_path(m_previous);
         std::error_code ec;
         fs::remove_all(m_folder, ec);

@@ -41,6 +41,7 @@ protected:
         EXPECT_FALSE(d.IsEnabled(res::IDC_STOP));
         EXPECT_FALSE(fakes.timers.IsRunning(&w, kTimer));
         EXPECT_EQ(fakes.waveOut.Current(), nullptr);
+        EXPECT_EQ(w.Feeder(), nullptr);  // its engine's tables and blocks went with it
         for (int t = 0; t < kSlots; ++t)
             EXPECT_EQ(w.m_table[t], nullptr) << t;
         EXPECT_EQ(w.m_mixBuf[0], nullptr);
@@ -311,10 +312,12 @@ TEST_F(PlaybackTest, StaleNotificationsAfterAStopAreIgnoredAndPlayWorksAgain)
         // The reset's two done notifications are still queued here.
         Play(d);
         EXPECT_EQ(w.m_playing, 1);
-        EXPECT_EQ(w.m_nextHdr, 1);
         FinishBlock();
-        EXPECT_EQ(w.m_nextHdr, 2);
         EXPECT_EQ(fakes.waveOut.Queued(), 2u);
+        ASSERT_EQ(fakes.waveOut.played.size(), 1u);
+        FinishBlock();  // the first block again, refilled, not one the stop handed back
+        EXPECT_EQ(fakes.waveOut.Queued(), 2u);
+        EXPECT_EQ(fakes.waveOut.played.size(), 2u);
     });
     EXPECT_TRUE(fakes.messageBox.calls.empty()) << ::testing::PrintToString(Texts());
 }
@@ -714,8 +717,10 @@ TEST_F(PlaybackTest, ClosingWhilePlayingStopsFirst)
 TEST_F(PlaybackTest, ClosingBeforeTheDeviceHasOpenedReleasesEverything)
 {
     Run([&](CToneDlg& w, DialogDriver&) {
-        // Both commands at once: the open notification has had no chance to arrive.
+        // The feeder has opened the device and queued its blocks, but the
+        // window has not heard of it yet.
         w.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        platform::testing::Settle();
         ASSERT_NE(fakes.waveOut.Current(), nullptr);
         EXPECT_EQ(w.m_playing, 0);
         w.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -723,8 +728,7 @@ TEST_F(PlaybackTest, ClosingBeforeTheDeviceHasOpenedReleasesEverything)
     platform::testing::ProcessEvents();
     EXPECT_EQ(fakes.waveOut.Current(), nullptr);
     EXPECT_FALSE(fakes.timers.IsRunning(&dialog, kTimer));
-    EXPECT_EQ(dialog.m_table[0], nullptr);
-    EXPECT_EQ(dialog.m_mixBuf[0], nullptr);
+    EXPECT_EQ(dialog.Feeder(), nullptr);
 }
 
 }  // namespace
