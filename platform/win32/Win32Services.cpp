@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win32/Win32Services.h"
 
+#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -201,6 +202,9 @@ struct WaveOutService::Device : WaveOutDevice {
     WaveOutNotify notify;
     bool lost = false;
     detail::WaveBlockQueue kept;
+    // winmm may still call back for a client's device after its close; the
+    // device is kept, and says nothing more.
+    std::atomic<bool> closed{false};
 
     bool Lose(::MMRESULT result)
     {
@@ -223,6 +227,8 @@ void CALLBACK WaveOutCallback(::HWAVEOUT, ::UINT msg, ::DWORD_PTR instance, ::DW
                               ::DWORD_PTR)
 {
     auto* device = reinterpret_cast<WaveOutService::Device*>(instance);
+    if (device->closed)
+        return;
     if (msg == MM_WOM_OPEN)
         device->notify.Send(MM_WOM_OPEN, device, nullptr);
     else if (msg == MM_WOM_DONE)
@@ -342,6 +348,10 @@ MMRESULT WaveOutService::Close(HWAVEOUT device)
     const ::MMRESULT result = ::waveOutClose(d->handle);
     if (result == MMSYSERR_NOERROR || d->Lose(result)) {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (d->notify.Client()) {
+            d->closed = true;
+            m_closed.push_back(std::move(m_devices[device]));
+        }
         m_devices.erase(device);
         return MMSYSERR_NOERROR;
     }

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "platform/WorkerThread.h"
 #include "platform/win32/Win32Api.h"
@@ -71,7 +72,8 @@ public:
 private:
     Device* Find(HWAVEOUT device) const;
     std::map<HWAVEOUT, std::unique_ptr<Device>> m_devices;
-    mutable std::mutex m_mutex;  // the map: devices are opened off the user-interface thread
+    std::vector<std::unique_ptr<Device>> m_closed;  // a client's, which winmm may still name
+    mutable std::mutex m_mutex;  // devices are opened off the user-interface thread
 };
 
 // Tasks for the user-interface thread through a message-only window of that
