@@ -561,6 +561,15 @@ protected:
         return Xdo({"key", "--clearmodifiers", key});
     }
 
+    // Esc in the main window, which ends the program: on a busy machine it
+    // can be gone before xdotool has returned, which is no failure here.
+    std::string CloseWithEscape(const std::string& window)
+    {
+        if (std::string e = Xdo({"windowfocus", "--sync", window}); !e.empty())
+            return e;
+        return Run({m_tools.xdotool, "key", "--clearmodifiers", "Escape"}, 10s);
+    }
+
     // A visible top-level window of this title, waited for up to `timeout`;
     // empty when none came.
     std::string WaitForWindow(const std::string& title, std::chrono::milliseconds timeout)
@@ -735,7 +744,7 @@ protected:
         if (m_sylmor.Wait(0ms))
             FAIL() << "playing: sylmor ended by itself: " << m_sylmor.Describe();
 
-        if (std::string e = Key(window, "Escape"); !e.empty())
+        if (std::string e = CloseWithEscape(window); !e.empty())
             FAIL() << "pressing Esc: " << e;
         const std::optional<int> status = m_sylmor.Wait(10s);
         if (!status)
@@ -843,7 +852,7 @@ TEST_F(PlayTest, FileDialogsAndAStoppedProgramLeaveNoGap)
     if (m_sylmor.Wait(0ms))
         FAIL() << "sylmor ended by itself: " << m_sylmor.Describe();
 
-    if (std::string e = Key(window, "Escape"); !e.empty())
+    if (std::string e = CloseWithEscape(window); !e.empty())
         FAIL() << "pressing Esc: " << e;
     if (!m_sylmor.Wait(10s))
         FAIL() << "closing with Esc: sylmor still runs 10 s after Esc";
@@ -894,7 +903,7 @@ TEST_F(PlayTest, LostServerStopsWithAMessageAndPlayWorksWhenItIsBack)
     if (std::string e = WaitForSound(after, 0, 5000ms); !e.empty())
         FAIL() << "waiting for sound after the server came back: " << e;
     std::this_thread::sleep_for(4s);
-    if (std::string e = Key(window, "Escape"); !e.empty())
+    if (std::string e = CloseWithEscape(window); !e.empty())
         FAIL() << "pressing Esc: " << e;
     const std::optional<int> status = m_sylmor.Wait(10s);
     ASSERT_TRUE(status) << "closing with Esc: sylmor still runs 10 s after Esc";
@@ -944,7 +953,7 @@ TEST_F(PlayTest, AServerThatDoesNotAnswerLeavesTheWindowWorkingAndEndsInTheOpenM
     // (Enter would press Wczytaj, which has the focus now.)
     if (std::string e = ClickAt(window, 567, 21); !e.empty())
         FAIL() << "clicking PLAY: " << e;
-    if (std::string e = Key(window, "Escape"); !e.empty())
+    if (std::string e = CloseWithEscape(window); !e.empty())
         FAIL() << "pressing Esc: " << e;
     const std::optional<int> status = m_sylmor.Wait(10s);
     ASSERT_TRUE(status) << "closing with Esc: sylmor still runs 10 s after Esc";
