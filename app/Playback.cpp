@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Playback on the default wave output: PLAY, the device's notifications with
-// the two half-second blocks in flight, the countdown, and the stop.
+// Playback on the default wave output: PLAY, the feeder's news (the device
+// open, the blocks mixed, the failures), the countdown, and the stop. The
+// two half-second blocks in flight are the feeder's (SoundFeeder.cpp).
 #include <cstdio>
 
 #include "app/ToneDlg.h"
@@ -14,7 +15,6 @@ using namespace platform;
 
 namespace {
 
-const WAVEFORMATEX kFormat = {WAVE_FORMAT_PCM, 2, kSampleRate, kSampleRate * 4, 4, 16, 0};
 constexpr UINT kTickMs = 1000;
 
 std::string Format(const char* pattern, int a, int b = 0)
@@ -50,125 +50,149 @@ void CToneDlg::OnOK()
     StartSequence();  // a loaded one: its first settings, and its length to count down
     UpdateData(FALSE);
 
-    if (!AllocateTables()) {
+    auto feeder = std::make_unique<SoundFeeder>([this] { return MayAllocate(); });
+    if (!feeder->AllocateTables()) {
         KillTimer(kCountdownTimer);  // the message below is the one that matters
         MessageBox("Brak pamięci na sample !!!", "Błąd !!!", MB_OK);
         return;
     }
     UpdateData(TRUE);  // a failed exchange has said so; playback goes on
 
-    if (waveOutOpen(&m_hWaveOut, WAVE_MAPPER, &kFormat, this, CALLBACK_WINDOW) !=
-        MMSYSERR_NOERROR) {
-        m_hWaveOut = nullptr;
-        // The countdown stops before the message: it would otherwise run on
-        // behind the open message box with nothing playing.
-        FreeTables();
-        KillTimer(kCountdownTimer);  // the message below is the one that matters
-        MessageBox("Nie mogę otworzyć urządzenia WAVE_MAPPER !!!", "Info", MB_OK);
-        return;
-    }
     // Generator 1 keeps the value its box shows rather than being read back
     // from its slider, which can only stand on whole tenths.
     ResetVoicesForPlay();
+    SoundSettings settings;
+    settings.Take(*this);
+    m_published = settings;
+    m_publishedSequence = m_sequence.get();
+    auto player = m_sequence ? std::make_unique<SequencePlayer>(*m_sequence) : nullptr;
+    m_feeder = std::move(feeder);
+    m_hWaveOut = &m_feederDevice;
+    // The device opens on the feeder's thread: a server that is slow to
+    // answer keeps the window waiting for nothing.
+    if (!m_feeder->Start(settings, std::move(player), [this] { OnFeederNews(); })) {
+        OnOpenFailed();
+        return;
+    }
     m_status = "Czekaj...";
     UpdateData(FALSE);
     ShowPlaying(true);
 }
 
-LRESULT CToneDlg::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CToneDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    // An open notification counts only while PLAY waits for it.
-    if (msg == MM_WOM_OPEN && m_hWaveOut && !m_playing)
+    const LRESULT result = CDialog::WindowProc(msg, wParam, lParam);
+    PublishToFeeder();
+    return result;
+}
+
+// After every message, and whenever the window is written (a handler's last
+// step, also when it is called without a message): what changed since the
+// feeder last had it goes to it, and reaches the sound in the next block.
+void CToneDlg::PublishToFeeder()
+{
+    if (!m_feeder || m_takingNews)
+        return;
+    SoundSettings now;
+    now.Take(*this);
+    const bool values = !now.SameValues(m_published);
+    const bool sequence = m_sequence.get() != m_publishedSequence;
+    if (!values && !sequence && !now.HasMarksBeyond(m_published))
+        return;
+    // Only the marks set since: those the feeder had are its own to clear.
+    SoundSettings sent = now;
+    bool rising = false;
+    for (int v = 0; v < kVoices; ++v) {
+        sent.voiceDirty[v] = now.voiceDirty[v] && !m_published.voiceDirty[v];
+        rising = rising || sent.voiceDirty[v];
+    }
+    sent.regen = now.regen && (rising || !m_published.regen);
+    auto player = sequence && m_sequence ? std::make_unique<SequencePlayer>(*m_sequence) : nullptr;
+    m_feeder->Publish(sent, values, sequence, std::move(player));
+    m_published = now;
+    m_publishedSequence = m_sequence.get();
+}
+
+void CToneDlg::OnFeederNews()
+{
+    if (!m_feeder)
+        return;
+    const SoundReport r = m_feeder->TakeReport();
+    // What the feeder mixed counts only once it has every change of the
+    // window: a change on its way is not undone by an older block.
+    if (r.block && r.generation == m_feeder->Generation()) {
+        m_takingNews = true;
+        if (r.sequenceBlock && m_sequence) {
+            r.engine.PutValues(*this);
+            for (int g = 0; g < kGenerators; ++g)
+                m_enableBox[g] = m_genOn[g] != 0 ? 1 : 0;
+            ShowSequenceBlock(r);
+        }
+        r.engine.PutMarks(*this);
+        m_published.Take(*this);
+        m_takingNews = false;
+    }
+    if (r.openFailed) {
+        OnOpenFailed();
+    } else if (r.ended) {
+        // The feeder has closed the device; what failed on the way, in order.
+        ReportFailures(r.failed, r.failedCount);
+        StopAfterTeardown();
+        return;
+    } else if (r.opened && !m_playing) {
         OnDeviceOpened();
-    else if (msg == MM_WOM_DONE && !m_stopping && m_playing)
-        OnBlockDone();
-    else if (msg == MM_WOM_LOST && !m_stopping && m_playing &&
-             wParam == reinterpret_cast<WPARAM>(m_hWaveOut))
+    }
+    if (r.lost && !m_stopping && m_playing)
         OnDeviceLost();
-    return CDialog::DefWindowProc(msg, wParam, lParam);
+    PublishToFeeder();
 }
 
 void CToneDlg::OnDeviceOpened()
 {
     m_stopping = 0;
-    if (!AllocateBlock(0)) {
-        MessageBox("Nie moge przydzielić pamięci !!!", "???", MB_OK);
-        CloseDevice();
-        StopCountdown();
-        ReturnToIdle();
-        return;
-    }
-    if (!AllocateBlock(1)) {
-        CloseDevice();
-        FreeBlock(0);
-        MessageBox("Nie moge przydzielić pamięci !!!", "???", MB_OK);
-        m_nextHdr = 1;
-        StopCountdown();
-        ReturnToIdle();
-        return;
-    }
-    RebuildVoices(1);
-    SequenceBeforeBlock();
-    MixBlock(m_mixBuf[0]);
-    SequenceBeforeBlock();
-    MixBlock(m_mixBuf[1]);
-
-    bool ok = false;
-    SetUpHeader(0);
-    if (PrepareHeader(&m_hdr[0])) {
-        SetUpHeader(1);
-        if (PrepareHeader(&m_hdr[1])) {
-            // Block 1 is not queued alone behind a block that failed.
-            const bool first = WriteHeader(&m_hdr[0]) != 0;
-            const bool second = first && WriteHeader(&m_hdr[1]) != 0;
-            ok = second;
-            if (first && !second) {
-                ResetDevice();  // hands block 0 back; its notification is ignored
-                m_stopping = 1;
-            }
-            if (!ok)
-                UnprepareHeader(&m_hdr[1]);
-        }
-        if (!ok)
-            UnprepareHeader(&m_hdr[0]);
-    }
-    if (!ok) {
-        CloseDevice();
-        m_nextHdr = 1;
-        StopCountdown();
-        ReturnToIdle();
-        return;
-    }
     m_playing = 1;
     m_status = PlayingStatus();
     UpdateData(FALSE);
-    m_nextHdr = 1;
 }
 
-void CToneDlg::OnBlockDone()
+void CToneDlg::OnOpenFailed()
 {
-    // Blocks finish in the order they were queued.
-    const int i = m_nextHdr == 1 ? 0 : 1;
-    const int j = 1 - i;
-    if (!UnprepareHeader(&m_hdr[i])) {
-        ResetDevice();
-        UnprepareHeader(&m_hdr[0]);
-        UnprepareHeader(&m_hdr[1]);
-        CloseDevice();
-        StopAfterTeardown();
-        return;
+    // The countdown stops before the message: it would otherwise run on
+    // behind the open message box with nothing playing. What PLAY wrote of
+    // the countdown stays.
+    m_feeder.reset();
+    m_hWaveOut = nullptr;
+    KillTimer(kCountdownTimer);  // the message below is the one that matters
+    m_status = "Nie gram.";
+    UpdateData(FALSE);
+    ShowPlaying(false);
+    MessageBox("Nie mogę otworzyć urządzenia WAVE_MAPPER !!!", "Info", MB_OK);
+}
+
+void CToneDlg::ReportFailures(const SoundStep* failed, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        switch (failed[i]) {
+        case SoundStep::Memory:
+            MessageBox("Nie moge przydzielić pamięci !!!", "???", MB_OK);
+            break;
+        case SoundStep::Prepare:
+            MessageBox("Nie mogę przygotować nagłówka !!!", "Info", MB_OK);
+            break;
+        case SoundStep::Unprepare:
+            MessageBox("Nie mogę zwolnić nagłówka !!!", "Info", MB_OK);
+            break;
+        case SoundStep::Write:
+            MessageBox("Nie mogę zagrać !!!", "Info", MB_OK);
+            break;
+        case SoundStep::Reset:
+            MessageBox("Nie mogę zatrzymać wava !!!", "Info", MB_OK);
+            break;
+        case SoundStep::Close:
+            MessageBox("Nie mogę zamknać WAVE_MAPPER'a !!!", "Info", MB_OK);
+            break;
+        }
     }
-    SequenceBeforeBlock();
-    MixBlock(m_mixBuf[i]);
-    SetUpHeader(i);
-    if (!PrepareHeader(&m_hdr[i]) || !WriteHeader(&m_hdr[i])) {
-        ResetDevice();
-        UnprepareHeader(&m_hdr[j]);
-        CloseDevice();
-        StopAfterTeardown();
-        return;
-    }
-    m_nextHdr = m_nextHdr == 1 ? 2 : 1;
 }
 
 void CToneDlg::OnDeviceLost()
@@ -183,11 +207,12 @@ void CToneDlg::OnStop()
     if (m_stopping || !m_playing)
         return;
     StopCountdown();
-    m_stopping = 1;  // the reset's notifications, and any still queued, are ignored
-    ResetDevice();
-    UnprepareHeader(&m_hdr[0]);
-    UnprepareHeader(&m_hdr[1]);
-    CloseDevice();
+    m_stopping = 1;
+    SoundStep failed[8];
+    int count = 0;
+    if (m_feeder)
+        m_feeder->Stop(failed, count, 8);  // reset, unprepare, unprepare, close
+    ReportFailures(failed, count);
     ReturnToIdle();
 }
 
@@ -213,16 +238,18 @@ void CToneDlg::ReleaseWaitingDevice()
         return;
     StopCountdown();
     m_stopping = 1;
-    CloseDevice();
+    SoundStep failed[8];
+    int count = 0;
+    if (m_feeder)
+        m_feeder->Stop(failed, count, 8);  // the close of a device that opened meanwhile
+    ReportFailures(failed, count);
     ReturnToIdle();
 }
 
 void CToneDlg::ReturnToIdle()
 {
+    m_feeder.reset();  // its engine's tables and blocks with it
     m_hWaveOut = nullptr;
-    FreeTables();
-    FreeBlock(0);
-    FreeBlock(1);
     m_playing = 0;
     SequenceStopped();
     m_status = "Nie gram.";
@@ -282,54 +309,6 @@ void CToneDlg::ShowPlaying(bool playing)
         play->EnableWindow(!playing);
     if (stop)
         stop->EnableWindow(playing);
-}
-
-void CToneDlg::SetUpHeader(int i)
-{
-    m_hdr[i].lpData = reinterpret_cast<char*>(m_mixBuf[i].get());
-    m_hdr[i].dwBufferLength = kBlockBytes;
-    m_hdr[i].dwFlags = 0;
-    m_hdr[i].dwLoops = 0;
-}
-
-std::uint8_t CToneDlg::PrepareHeader(WAVEHDR* hdr)
-{
-    if (waveOutPrepareHeader(m_hWaveOut, hdr, kWaveHeaderSize) == MMSYSERR_NOERROR)
-        return 1;
-    MessageBox("Nie mogę przygotować nagłówka !!!", "Info", MB_OK);
-    return 0;
-}
-
-std::uint8_t CToneDlg::UnprepareHeader(WAVEHDR* hdr)
-{
-    if (waveOutUnprepareHeader(m_hWaveOut, hdr, kWaveHeaderSize) == MMSYSERR_NOERROR)
-        return 1;
-    MessageBox("Nie mogę zwolnić nagłówka !!!", "Info", MB_OK);
-    return 0;
-}
-
-std::uint8_t CToneDlg::WriteHeader(WAVEHDR* hdr)
-{
-    if (waveOutWrite(m_hWaveOut, hdr, kWaveHeaderSize) == MMSYSERR_NOERROR)
-        return 1;
-    MessageBox("Nie mogę zagrać !!!", "Info", MB_OK);
-    return 0;
-}
-
-std::uint8_t CToneDlg::ResetDevice()
-{
-    if (waveOutReset(m_hWaveOut) == MMSYSERR_NOERROR)
-        return 1;
-    MessageBox("Nie mogę zatrzymać wava !!!", "Info", MB_OK);
-    return 0;
-}
-
-std::uint8_t CToneDlg::CloseDevice()
-{
-    if (waveOutClose(m_hWaveOut) == MMSYSERR_NOERROR)
-        return 1;
-    MessageBox("Nie mogę zamknać WAVE_MAPPER'a !!!", "Info", MB_OK);
-    return 0;
 }
 
 }  // namespace sylmor

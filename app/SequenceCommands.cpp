@@ -87,6 +87,7 @@ void CToneDlg::StartSequence()
     if (!m_sequence)
         return;
     ShowOn(*this, m_sequence->Start(*this));
+    m_shownFor = nullptr;  // the feeder plays a copy of it from here
     ApplySliderRanges();
     SyncSlidersFromValues();
     SetCountdown(m_sequence->TotalSeconds());
@@ -101,25 +102,24 @@ void CToneDlg::SetCountdown(std::int64_t seconds)
     m_remaining = text;
 }
 
-void CToneDlg::SequenceBeforeBlock()
+void CToneDlg::ShowSequenceBlock(const SoundReport& block)
 {
-    if (!m_sequence)
-        return;
-    const BlockChange change = m_sequence->BeforeBlock(*this);
-    // Past the end the last settings hold until the countdown stops.
-    if (change.ended)
-        return;
-    ShowOn(*this, change.shownOn);
-    if (change.rangesChanged)
+    // The state has the block's settings already; past the end nothing
+    // changes and the last settings hold until the countdown stops.
+    m_shownFor = m_sequence.get();
+    m_shownSettings = block.settings;
+    m_shownStep = block.stepText;
+    if (block.rangesChanged)
         ApplySliderRanges();
     SyncSlidersFromValues();
     // A generator that is fading out is shown as it will be once it is
     // silent: off, at the values the sequence gives it. That is also what a
     // user who takes over keeps.
-    const ProgrammeRecord& settings = m_sequence->Settings();
+    const ProgrammeRecord& settings = block.settings;
     for (int g = 0; g < kGenerators; ++g) {
         if (settings.genOn[g] != 0 || m_genOn[g] == 0)
             continue;
+        m_enableBox[g] = 0;
         m_freqEdit[g] = settings.freq[g];
         m_diffEdit[g] = settings.diff[g];
         m_volEdit[g] = settings.volume[g];
@@ -131,13 +131,15 @@ void CToneDlg::SequenceBeforeBlock()
     }
     // A glide passes through values with every digit a double has; its
     // boxes show them to the hundredth. The state keeps them whole.
-    if (m_sequence->GetSequence().steps[static_cast<std::size_t>(m_sequence->Step())].glide) {
+    const auto& steps = m_sequence->GetSequence().steps;
+    if (block.step >= 0 && static_cast<std::size_t>(block.step) < steps.size() &&
+        steps[static_cast<std::size_t>(block.step)].glide) {
         for (int g = 0; g < kGenerators; ++g) {
             m_freqEdit[g] = std::round(m_freqEdit[g] * 100.0) / 100.0;
             m_diffEdit[g] = std::round(m_diffEdit[g] * 100.0) / 100.0;
         }
     }
-    m_status = m_sequence->StepText();
+    m_status = m_shownStep;
     // At once rather than at the next tick: the check boxes are read back by
     // every edit box's exchange and must show what the state holds.
     UpdateData(FALSE);
@@ -145,15 +147,44 @@ void CToneDlg::SequenceBeforeBlock()
 
 std::string CToneDlg::PlayingStatus() const
 {
-    return m_sequence ? m_sequence->StepText() : "Gram !!!";
+    if (!m_sequence)
+        return "Gram !!!";
+    return m_shownFor == m_sequence.get() ? m_shownStep : m_sequence->StepText();
+}
+
+const ProgrammeRecord& CToneDlg::SequenceSettings() const
+{
+    return m_shownFor == m_sequence.get() ? m_shownSettings : m_sequence->Settings();
+}
+
+void CToneDlg::LeaveFade()
+{
+    // The feeder's copy of the player knows which generator fades; the window
+    // sees it as one the block's settings have off while the state has it on.
+    if (m_shownFor != m_sequence.get()) {
+        ShowOn(*this, m_sequence->Leave(*this));
+        return;
+    }
+    for (int g = 0; g < kGenerators; ++g) {
+        if (m_shownSettings.genOn[g] != 0 || m_genOn[g] == 0)
+            continue;
+        m_genOn[g] = 0;
+        m_enableBox[g] = 0;
+        m_freq[g] = m_shownSettings.freq[g];
+        m_diff[g] = m_shownSettings.diff[g];
+        m_volume[g] = m_shownSettings.volume[g];
+        m_side[g] = m_shownSettings.side[g];
+        MarkGeneratorDirty(g);
+    }
 }
 
 void CToneDlg::LeaveSequence()
 {
     if (!m_sequence)
         return;
-    ShowOn(*this, m_sequence->Leave(*this));
+    LeaveFade();
     m_sequence.reset();
+    m_shownFor = nullptr;
     SetWindowText(m_caption);
     if (m_playing)
         m_status = "Gram !!!";
@@ -165,7 +196,7 @@ ProgrammeRecord CToneDlg::ProgrammeShown() const
     if (!m_sequence)
         return record;
     // The state differs from the window only for a generator fading out.
-    const ProgrammeRecord& settings = m_sequence->Settings();
+    const ProgrammeRecord& settings = SequenceSettings();
     for (int g = 0; g < kGenerators; ++g) {
         if (settings.genOn[g] != 0 || record.genOn[g] == 0)
             continue;
@@ -183,7 +214,7 @@ void CToneDlg::SequenceStopped()
     // Kept for the next PLAY; a generator caught fading out is put off as
     // the window shows it, so that a save writes what is shown.
     if (m_sequence)
-        ShowOn(*this, m_sequence->Leave(*this));
+        LeaveFade();
 }
 
 }  // namespace sylmor

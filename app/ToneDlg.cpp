@@ -37,10 +37,9 @@ CToneDlg::CToneDlg(CWnd* parent) : CDialog(res::IDD_MAIN, parent)
 
 CToneDlg::~CToneDlg()
 {
-    // Every way out passes OnCancel, which releases the device; this only
-    // guards against a window that never ran its close.
-    if (m_hWaveOut)
-        waveOutClose(m_hWaveOut);  // nothing to report to once the window is gone
+    // Every way out passes OnCancel, which stops playback; this only guards
+    // against a window that never ran its close (nothing to report to then).
+    m_feeder.reset();
 }
 
 void CToneDlg::DoDataExchange(CDataExchange* pDX)
@@ -68,6 +67,8 @@ void CToneDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, res::IDC_REMAINING, m_remaining);
     DDX_Text(pDX, res::IDC_DURATION, m_duration);
     DDV_MinMaxUInt(pDX, m_duration, kMinDuration, kMaxDuration);
+    if (!pDX->m_bSaveAndValidate)
+        PublishToFeeder();
 }
 
 BOOL CToneDlg::OnInitDialog()

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/SequenceLoad.h"
+#include "app/SoundFeeder.h"
 #include "controls/SliderOps.h"
 #include "controls/SliderScale.h"
 #include "engine/ToneEngine.h"
@@ -69,14 +70,18 @@ public:
 
     platform::HICON m_hIcon = nullptr;
 
-    // Output device.
+    // Output device: not null from PLAY to the stop. The device itself is
+    // opened, fed and closed on the feeder's thread.
     platform::HWAVEOUT m_hWaveOut = nullptr;
-    platform::WAVEHDR m_hdr[2] = {};
+
+    // Playback's thread, from PLAY to the stop; null otherwise.
+    const SoundFeeder* Feeder() const { return m_feeder.get(); }
 
 protected:
     void DoDataExchange(platform::CDataExchange* pDX) override;
-    platform::LRESULT DefWindowProc(platform::UINT msg, platform::WPARAM wParam,
-                                    platform::LPARAM lParam) override;
+    // Every message, then what it changed is published to the feeder.
+    platform::LRESULT WindowProc(platform::UINT msg, platform::WPARAM wParam,
+                                 platform::LPARAM lParam) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
@@ -100,23 +105,25 @@ private:
 
     // Playback.
     void OnStop();
+    void OnFeederNews();
     void OnDeviceOpened();
-    void OnBlockDone();
+    void OnOpenFailed();
     void OnDeviceLost();
+    void ReportFailures(const SoundStep* failed, int count);
     void StopAfterTeardown();
     void StopCountdown();
     void ReleaseWaitingDevice();
     void ReturnToIdle();
-    std::uint8_t PrepareHeader(platform::WAVEHDR* hdr);
-    std::uint8_t UnprepareHeader(platform::WAVEHDR* hdr);
-    std::uint8_t WriteHeader(platform::WAVEHDR* hdr);
-    std::uint8_t ResetDevice();
-    std::uint8_t CloseDevice();
-    void SetUpHeader(int i);
+    void PublishToFeeder();
     void ShowPlaying(bool playing);
     void ArmNextTick();
     std::uint64_t m_countdownStart = 0;  // steady clock at PLAY, in ms
     std::uint32_t m_ticks = 0;           // countdown ticks since PLAY
+    std::unique_ptr<SoundFeeder> m_feeder;
+    platform::WaveOutDevice m_feederDevice;  // what m_hWaveOut names while it plays
+    SoundSettings m_published;               // the settings as the feeder has them
+    const SequencePlayer* m_publishedSequence = nullptr;
+    bool m_takingNews = false;  // the feeder's own settings are not sent back to it
 
     // Programme files.
     void OnLoadProgramme();
@@ -135,12 +142,14 @@ private:
 
     // Sequences.
     void OnLoadSequence();
-    void StartSequence();        // PLAY: the first settings and the whole length
-    void SequenceBeforeBlock();  // before every MixBlock
-    void LeaveSequence();        // the user takes over; without a sequence nothing
-    void SequenceStopped();      // playback has gone back to idle
+    void StartSequence();  // PLAY: the first settings and the whole length
+    void ShowSequenceBlock(const SoundReport& block);  // a sequence's block, mixed
+    void LeaveSequence();    // the user takes over; without a sequence nothing
+    void SequenceStopped();  // playback has gone back to idle
     std::string PlayingStatus() const;
-    ProgrammeRecord ProgrammeShown() const;  // the state as the window shows it
+    ProgrammeRecord ProgrammeShown() const;           // the state as the window shows it
+    const ProgrammeRecord& SequenceSettings() const;  // of the block shown last
+    void LeaveFade();  // a generator fading out is put off as it is shown
     void SetCountdown(std::int64_t seconds);
     BOOL TakeSequence(LoadedSequence& loaded);  // a read file into the window
     std::unique_ptr<SequencePlayer> m_sequence;
@@ -149,6 +158,11 @@ private:
         if (IsAttached())
             TakeSequence(loaded);
     }};
+    // The block of m_sequence the feeder played last (its own copy moves on;
+    // this one stays where PLAY started it).
+    const SequencePlayer* m_shownFor = nullptr;
+    ProgrammeRecord m_shownSettings;
+    std::string m_shownStep;
     std::string m_caption;  // the window's own, while a sequence's name is added to it
 };
 

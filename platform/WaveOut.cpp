@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/Services.h"
+#include "platform/Wnd.h"
 
 namespace sylmor::platform {
 namespace {
@@ -22,14 +23,26 @@ bool ConsistentPcm(const WAVEFORMATEX& f)
 }
 }  // namespace
 
-MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format, CWnd* notify,
-                     std::uint32_t flags)
+bool WaveOutNotify::Send(UINT msg, HWAVEOUT device, WAVEHDR* header) const
+{
+    if (m_client) {
+        m_client->OnWaveOut(msg, device, header);
+        return true;
+    }
+    return m_window && m_window->PostMessage(msg, reinterpret_cast<WPARAM>(device),
+                                             reinterpret_cast<LPARAM>(header));
+}
+
+MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format,
+                     WaveOutNotify notify, std::uint32_t flags)
 {
     IWaveOutService* service = Service();
     if (!service)
         return MMSYSERR_NODRIVER;
     if (format && !ConsistentPcm(*format))
         return WAVERR_BADFORMAT;
+    if (notify.IsSet() && !notify.Fits(flags))
+        return MMSYSERR_INVALPARAM;
     return service->Open(device, deviceId, format, notify, flags);
 }
 

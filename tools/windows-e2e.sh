@@ -166,9 +166,15 @@ xdotool type --delay 5 "exported.wav"             # the dialog opens in the fold
 xdotool key Return
 for _ in $(seq 100); do [ -f "$work/run/exported.wav" ] && break; sleep 0.1; done
 [ -f "$work/run/exported.wav" ] || { echo "windows-e2e: the export wrote no file" >&2; exit 1; }
-sleep 1
-expect "the export's message" "Dźwięk zapisany w pliku" \
-    "$(wine "$helper" text "Eksport dźwięku" 65535 | tr -d '\r' | head -n 1)"
+# The message box has the progress dialog's caption, and on a busy machine
+# comes a while after the file: its text is waited for.
+message=""
+for _ in $(seq 150); do
+    message=$(wine "$helper" text "Eksport dźwięku" 65535 2>/dev/null | tr -d '\r' | head -n 1)
+    [ "$message" = "Dźwięk zapisany w pliku" ] && break
+    sleep 0.2
+done
+expect "the export's message" "Dźwięk zapisany w pliku" "$message"
 xdotool key Return                                   # closes the message box
 sleep 1
 xdotool key Escape

@@ -56,11 +56,12 @@ private:
 }  // namespace
 
 // Everything below the lock of the device's main loop is shared between the
-// user-interface thread (the service's calls and the wake-up notifier) and
-// libpulse's thread (its callbacks, which run with the lock held).
+// thread that calls the service (with a window to notify, the user-interface
+// thread and its wake-up notifier) and libpulse's thread (its callbacks, which
+// run with the lock held). A client is told from libpulse's thread at once.
 class PulseWaveOutService::Device : public WaveOutDevice {
 public:
-    Device(CWnd* notify, const pa_sample_spec& spec) : m_notify(notify), m_spec(spec) {}
+    Device(WaveOutNotify notify, const pa_sample_spec& spec) : m_notify(notify), m_spec(spec) {}
     ~Device() override { Disconnect(); }
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -115,11 +116,14 @@ private:
     static void OnTiming(pa_stream* stream, int success, void* self);
     static void OnTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
 
-    // The user-interface thread, when libpulse's has news.
+    // The user-interface thread, when libpulse's has news; for a client,
+    // libpulse's thread with the lock held.
     void OnWake();
+    void TakeNews(std::array<WAVEHDR*, detail::WaveBlockQueue::kCapacity>& heard, std::size_t& n,
+                  bool& lost);
     void Post(UINT msg, WAVEHDR* header);
 
-    CWnd* m_notify;
+    WaveOutNotify m_notify;
     pa_sample_spec m_spec;
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
@@ -155,14 +159,16 @@ private:
 
 MMRESULT PulseWaveOutService::Device::Connect()
 {
-    m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_wakeFd < 0)
-        return MMSYSERR_NOMEM;
-    m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wakeFd, QSocketNotifier::Read);
-    if (!Connected(QObject::connect(m_wakeNotifier.get(), &QSocketNotifier::activated,
-                                    m_wakeNotifier.get(), [this] { OnWake(); }),
-                   "the wave output's wake-up"))
-        return MMSYSERR_ERROR;
+    if (m_notify.Window()) {
+        m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (m_wakeFd < 0)
+            return MMSYSERR_NOMEM;
+        m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wakeFd, QSocketNotifier::Read);
+        if (!Connected(QObject::connect(m_wakeNotifier.get(), &QSocketNotifier::activated,
+                                        m_wakeNotifier.get(), [this] { OnWake(); }),
+                       "the wave output's wake-up"))
+            return MMSYSERR_ERROR;
+    }
 
     m_loop = pa_threaded_mainloop_new();
     if (!m_loop)
@@ -405,6 +411,17 @@ void PulseWaveOutService::Device::MarkLost()
 
 void PulseWaveOutService::Device::Wake()
 {
+    if (m_notify.Client()) {
+        std::array<WAVEHDR*, detail::WaveBlockQueue::kCapacity> heard;
+        std::size_t n = 0;
+        bool lost = false;
+        TakeNews(heard, n, lost);
+        for (std::size_t i = 0; i < n; ++i)
+            Post(MM_WOM_DONE, heard[i]);
+        if (lost)
+            Post(MM_WOM_LOST, nullptr);
+        return;
+    }
     const std::uint64_t one = 1;
     // A full counter already means a wake-up is due.
     [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
@@ -495,10 +512,7 @@ void PulseWaveOutService::Device::OnWake()
     bool lost = false;
     {
         LoopLock lock(m_loop);
-        for (; m_heardBlocks > 0; --m_heardBlocks)
-            heard[n++] = m_queue.FinishFront();
-        if (m_lost && !m_lostReported)
-            lost = m_lostReported = true;
+        TakeNews(heard, n, lost);
     }
     for (std::size_t i = 0; i < n; ++i)
         Post(MM_WOM_DONE, heard[i]);
@@ -506,10 +520,18 @@ void PulseWaveOutService::Device::OnWake()
         Post(MM_WOM_LOST, nullptr);
 }
 
+void PulseWaveOutService::Device::TakeNews(
+    std::array<WAVEHDR*, detail::WaveBlockQueue::kCapacity>& heard, std::size_t& n, bool& lost)
+{
+    for (; m_heardBlocks > 0; --m_heardBlocks)
+        heard[n++] = m_queue.FinishFront();
+    if (m_lost && !m_lostReported)
+        lost = m_lostReported = true;
+}
+
 void PulseWaveOutService::Device::Post(UINT msg, WAVEHDR* header)
 {
-    m_notify->PostMessage(msg, reinterpret_cast<WPARAM>(static_cast<WaveOutDevice*>(this)),
-                          reinterpret_cast<LPARAM>(header));
+    m_notify.Send(msg, this, header);
 }
 
 PulseWaveOutService::PulseWaveOutService() = default;
@@ -517,14 +539,15 @@ PulseWaveOutService::~PulseWaveOutService() = default;
 
 PulseWaveOutService::Device* PulseWaveOutService::Find(HWAVEOUT device) const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_devices.find(device);
     return it == m_devices.end() ? nullptr : it->second.get();
 }
 
 MMRESULT PulseWaveOutService::Open(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format,
-                                   CWnd* notify, std::uint32_t)
+                                   WaveOutNotify notify, std::uint32_t)
 {
-    if (!device || !format || !notify || !qApp)
+    if (!device || !format || !notify.IsSet() || !qApp)
         return MMSYSERR_INVALPARAM;
     if (deviceId != WAVE_MAPPER && deviceId != 0)
         return MMSYSERR_BADDEVICEID;
@@ -541,10 +564,15 @@ MMRESULT PulseWaveOutService::Open(HWAVEOUT* device, UINT deviceId, const WAVEFO
     if (MMRESULT r = opened->Connect(); r != MMSYSERR_NOERROR)
         return r;
     HWAVEOUT handle = opened.get();
-    if (!notify->PostMessage(MM_WOM_OPEN, reinterpret_cast<WPARAM>(handle), 0))
+    if (notify.Window() && !notify.Send(MM_WOM_OPEN, handle, nullptr))
         return MMSYSERR_INVALPARAM;
-    m_devices[handle] = std::move(opened);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_devices[handle] = std::move(opened);
+    }
     *device = handle;
+    if (notify.Client())
+        notify.Send(MM_WOM_OPEN, handle, nullptr);
     return MMSYSERR_NOERROR;
 }
 
@@ -579,7 +607,12 @@ MMRESULT PulseWaveOutService::Close(HWAVEOUT device)
         return MMSYSERR_INVALHANDLE;
     if (d->Busy())
         return WAVERR_STILLPLAYING;
-    m_devices.erase(device);
+    std::unique_ptr<Device> closed;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        closed = std::move(m_devices[device]);
+        m_devices.erase(device);
+    }
     return MMSYSERR_NOERROR;
 }
 

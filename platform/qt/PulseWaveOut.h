@@ -4,11 +4,14 @@
 // server gets every queued block as soon as it is written, so what is queued
 // plays on whatever the user-interface thread is doing. A block is reported
 // done once the server has played it; a lost server or device is reported
-// as MM_WOM_LOST.
+// as MM_WOM_LOST. A client is told from libpulse's thread; a window through
+// the user-interface thread, woken by libpulse's. Devices may be opened and
+// used from any one thread at a time each.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/WaveOut.h"
 
@@ -18,7 +21,7 @@ class PulseWaveOutService : public IWaveOutService {
 public:
     PulseWaveOutService();
     ~PulseWaveOutService() override;
-    MMRESULT Open(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format, CWnd* notify,
+    MMRESULT Open(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format, WaveOutNotify notify,
                   std::uint32_t flags) override;
     MMRESULT Prepare(HWAVEOUT device, WAVEHDR* header, UINT size) override;
     MMRESULT Unprepare(HWAVEOUT device, WAVEHDR* header, UINT size) override;
@@ -31,6 +34,7 @@ public:
 private:
     Device* Find(HWAVEOUT device) const;
     std::map<HWAVEOUT, std::unique_ptr<Device>> m_devices;
+    mutable std::mutex m_mutex;  // the map; devices are opened off the user-interface thread
 };
 
 }  // namespace sylmor::platform::qt

@@ -73,10 +73,14 @@ DialogPeerImpl* UpPeer(DialogPeerImpl* peer)
 
 void ProcessEvents(int ms)
 {
-    if (ms > 0)
-        QTest::qWait(ms);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Twice: what the window does with a feeder's news may give it more work.
+    for (int round = 0; round < 2; ++round) {
+        Settle();
+        if (ms > 0 && round == 0)
+            QTest::qWait(ms);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
 }
 
 int RunModalWith(CDialog& dialog, const std::function<void(DialogDriver&)>& steps, int timeoutMs)

@@ -84,8 +84,15 @@ private:
     void* m_peer;
 };
 
-// Lets queued events run: for ms milliseconds, or until none are left.
+// Lets queued events run: for ms milliseconds, or until none are left. Work
+// of other threads that the window waits for (the sound's feeder) is settled
+// first, so a test sees what it posted without sleeping.
 void ProcessEvents(int ms = 0);
+
+// What settling waits for: set by a test fixture, empty by default.
+void SetSettle(std::function<void()> settle);
+// Waits for it; returns at once when nothing was set.
+void Settle();
 
 // Runs dialog.DoModal() with steps called once inside its modal loop. If the
 // steps leave the dialog open, it is ended with IDCANCEL; a dialog that is

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/testing/FakeServices.h"
 
+#include "platform/testing/DialogDriver.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -150,6 +152,25 @@ bool FakeSettings::Write(const std::string& key, const std::string& value)
         return false;
     values[key] = value;
     return true;
+}
+
+}  // namespace sylmor::platform::testing
+
+namespace sylmor::platform::testing {
+namespace {
+std::function<void()>& SettleHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+}  // namespace
+
+void SetSettle(std::function<void()> settle) { SettleHook() = std::move(settle); }
+
+void Settle()
+{
+    if (SettleHook())
+        SettleHook()();
 }
 
 }  // namespace sylmor::platform::testing

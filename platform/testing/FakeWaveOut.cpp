@@ -2,6 +2,7 @@
 #include "platform/testing/FakeWaveOut.h"
 
 #include "platform/Wnd.h"
+#include "platform/testing/DialogDriver.h"
 
 namespace sylmor::platform::testing {
 
@@ -25,17 +26,22 @@ FakeWaveOut::Device* FakeWaveOut::Current() const
 
 void FakeWaveOut::Done(Device* device, WAVEHDR* header)
 {
-    device->notify->PostMessage(MM_WOM_DONE,
-                                reinterpret_cast<WPARAM>(static_cast<WaveOutDevice*>(device)),
-                                reinterpret_cast<LPARAM>(header));
+    device->notify.Send(MM_WOM_DONE, device, header);
+}
+
+std::size_t FakeWaveOut::Queued() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return Current() ? Current()->queue.Size() : 0;
 }
 
 MMRESULT FakeWaveOut::Open(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format,
-                           CWnd* notify, std::uint32_t)
+                           WaveOutNotify notify, std::uint32_t)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (MMRESULT r = Scripted("open"); r != MMSYSERR_NOERROR)
         return r;
-    if (!device || !format || !notify)
+    if (!device || !format || !notify.IsSet())
         return MMSYSERR_INVALPARAM;
     if (deviceId != WAVE_MAPPER && deviceId != 0)
         return MMSYSERR_BADDEVICEID;
@@ -43,15 +49,18 @@ MMRESULT FakeWaveOut::Open(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* 
     opened->notify = notify;
     opened->format = *format;
     HWAVEOUT handle = opened.get();
-    if (!notify->PostMessage(MM_WOM_OPEN, reinterpret_cast<WPARAM>(handle), 0))
+    if (notify.Window() && !notify.Send(MM_WOM_OPEN, handle, nullptr))
         return MMSYSERR_INVALPARAM;
     m_devices[handle] = std::move(opened);
     *device = handle;
+    if (notify.Client())
+        notify.Send(MM_WOM_OPEN, handle, nullptr);
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT FakeWaveOut::Prepare(HWAVEOUT device, WAVEHDR* header, UINT size)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (MMRESULT r = Scripted("prepare"); r != MMSYSERR_NOERROR)
         return r;
     Device* d = Find(device);
@@ -60,6 +69,7 @@ MMRESULT FakeWaveOut::Prepare(HWAVEOUT device, WAVEHDR* header, UINT size)
 
 MMRESULT FakeWaveOut::Unprepare(HWAVEOUT device, WAVEHDR* header, UINT size)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (MMRESULT r = Scripted("unprepare"); r != MMSYSERR_NOERROR)
         return r;
     Device* d = Find(device);
@@ -68,6 +78,7 @@ MMRESULT FakeWaveOut::Unprepare(HWAVEOUT device, WAVEHDR* header, UINT size)
 
 MMRESULT FakeWaveOut::Write(HWAVEOUT device, WAVEHDR* header, UINT size)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (MMRESULT r = Scripted("write"); r != MMSYSERR_NOERROR)
         return r;
     Device* d = Find(device);
@@ -76,6 +87,7 @@ MMRESULT FakeWaveOut::Write(HWAVEOUT device, WAVEHDR* header, UINT size)
 
 MMRESULT FakeWaveOut::Reset(HWAVEOUT device)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (MMRESULT r = Scripted("reset"); r != MMSYSERR_NOERROR)
         return r;
     Device* d = Find(device);
@@ -88,6 +100,7 @@ MMRESULT FakeWaveOut::Reset(HWAVEOUT device)
 
 MMRESULT FakeWaveOut::Close(HWAVEOUT device)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (MMRESULT r = Scripted("close"); r != MMSYSERR_NOERROR)
         return r;
     Device* d = Find(device);
@@ -101,22 +114,35 @@ MMRESULT FakeWaveOut::Close(HWAVEOUT device)
 
 bool FakeWaveOut::FinishBlock()
 {
-    Device* d = Current();
-    if (!d || d->queue.Empty())
-        return false;
-    WAVEHDR* header = d->queue.FinishFront();
-    played.emplace_back(header->lpData, header->lpData + header->dwBufferLength);
-    Done(d, header);
+    bool client = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        Device* d = Current();
+        if (!d || d->queue.Empty())
+            return false;
+        WAVEHDR* header = d->queue.FinishFront();
+        played.emplace_back(header->lpData, header->lpData + header->dwBufferLength);
+        Done(d, header);
+        client = d->notify.Client() != nullptr;
+    }
+    if (client)
+        Settle();
     return true;
 }
 
 bool FakeWaveOut::LoseDevice()
 {
-    Device* d = Current();
-    if (!d)
-        return false;
-    d->notify->PostMessage(MM_WOM_LOST, reinterpret_cast<WPARAM>(static_cast<WaveOutDevice*>(d)),
-                           0);
+    bool client = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        Device* d = Current();
+        if (!d)
+            return false;
+        d->notify.Send(MM_WOM_LOST, d, nullptr);
+        client = d->notify.Client() != nullptr;
+    }
+    if (client)
+        Settle();
     return true;
 }
 

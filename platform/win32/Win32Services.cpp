@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win32/Win32Services.h"
 
+#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -200,14 +201,17 @@ static_assert(offsetof(::WAVEHDR, lpNext) == offsetof(WAVEHDR, lpNext));
 static_assert(offsetof(::WAVEHDR, reserved) == offsetof(WAVEHDR, reserved));
 
 // A device that reports an error of its own (removed, its driver gone) is
-// lost: MM_WOM_LOST is posted once, and from then on the blocks written to it
+// lost: MM_WOM_LOST is sent once, and from then on the blocks written to it
 // are only kept, to be handed back by the reset as a device would.
 struct WaveOutService::Device : WaveOutDevice {
-    Device(::HWAVEOUT handle, CWnd* notify) : handle(handle), notify(notify) {}
-    ::HWAVEOUT handle;
-    CWnd* notify;
+    explicit Device(WaveOutNotify notify) : notify(notify) {}
+    ::HWAVEOUT handle = nullptr;
+    WaveOutNotify notify;
     bool lost = false;
     detail::WaveBlockQueue kept;
+    // winmm may still call back for a client's device after its close; the
+    // device is kept, and says nothing more.
+    std::atomic<bool> closed{false};
 
     bool Lose(::MMRESULT result)
     {
@@ -215,7 +219,7 @@ struct WaveOutService::Device : WaveOutDevice {
             result != MMSYSERR_BADDEVICEID)
             return false;
         if (!lost)
-            notify->PostMessage(MM_WOM_LOST, reinterpret_cast<WPARAM>(this), 0);
+            notify.Send(MM_WOM_LOST, this, nullptr);
         lost = true;
         return true;
     }
@@ -223,6 +227,20 @@ struct WaveOutService::Device : WaveOutDevice {
 
 namespace {
 ::WAVEHDR* Native(WAVEHDR* header) { return reinterpret_cast<::WAVEHDR*>(header); }
+
+// winmm's own thread, where no waveOut function may be called: the client
+// only takes note. Open may call it before waveOutOpen has returned.
+void CALLBACK WaveOutCallback(::HWAVEOUT, ::UINT msg, ::DWORD_PTR instance, ::DWORD_PTR param1,
+                              ::DWORD_PTR)
+{
+    auto* device = reinterpret_cast<WaveOutService::Device*>(instance);
+    if (device->closed)
+        return;
+    if (msg == MM_WOM_OPEN)
+        device->notify.Send(MM_WOM_OPEN, device, nullptr);
+    else if (msg == MM_WOM_DONE)
+        device->notify.Send(MM_WOM_DONE, device, reinterpret_cast<WAVEHDR*>(param1));
+}
 }  // namespace
 
 WaveOutService::~WaveOutService()
@@ -235,12 +253,14 @@ WaveOutService::~WaveOutService()
 
 WaveOutService::Device* WaveOutService::Find(HWAVEOUT device) const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_devices.find(device);
     return it == m_devices.end() ? nullptr : it->second.get();
 }
 
 WPARAM WaveOutService::Wrapped(::WPARAM native) const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto& [handle, device] : m_devices)
         if (reinterpret_cast<::WPARAM>(device->handle) == native)
             return reinterpret_cast<WPARAM>(handle);
@@ -248,14 +268,17 @@ WPARAM WaveOutService::Wrapped(::WPARAM native) const
 }
 
 MMRESULT WaveOutService::Open(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format,
-                              CWnd* notify, std::uint32_t flags)
+                              WaveOutNotify notify, std::uint32_t)
 {
-    if (!device || !format || !notify)
+    if (!device || !format || !notify.IsSet())
         return MMSYSERR_INVALPARAM;
-    detail::WindowPeer* peer = notify->Peer();
-    ::HWND window = peer && peer->Kind() == ControlKind::Dialog ? HandleOf(peer) : nullptr;
-    if (!window)
-        return MMSYSERR_INVALPARAM;
+    ::HWND window = nullptr;
+    if (CWnd* target = notify.Window()) {
+        detail::WindowPeer* peer = target->Peer();
+        window = peer && peer->Kind() == ControlKind::Dialog ? HandleOf(peer) : nullptr;
+        if (!window)
+            return MMSYSERR_INVALPARAM;
+    }
     ::WAVEFORMATEX wfx{};
     wfx.wFormatTag = format->wFormatTag;
     wfx.nChannels = format->nChannels;
@@ -264,15 +287,20 @@ MMRESULT WaveOutService::Open(HWAVEOUT* device, UINT deviceId, const WAVEFORMATE
     wfx.nBlockAlign = format->nBlockAlign;
     wfx.wBitsPerSample = format->wBitsPerSample;
     wfx.cbSize = 0;
-    ::HWAVEOUT handle = nullptr;
+    auto opened = std::make_unique<Device>(notify);
     const ::MMRESULT result =
-        ::waveOutOpen(&handle, deviceId, &wfx, reinterpret_cast<::DWORD_PTR>(window), 0,
-                      static_cast<::DWORD>(flags));
+        window ? ::waveOutOpen(&opened->handle, deviceId, &wfx,
+                               reinterpret_cast<::DWORD_PTR>(window), 0, CALLBACK_WINDOW)
+               : ::waveOutOpen(&opened->handle, deviceId, &wfx,
+                               reinterpret_cast<::DWORD_PTR>(&WaveOutCallback),
+                               reinterpret_cast<::DWORD_PTR>(opened.get()), CALLBACK_FUNCTION);
     if (result != MMSYSERR_NOERROR)
         return result;
-    auto opened = std::make_unique<Device>(handle, notify);
     HWAVEOUT wrapped = opened.get();
-    m_devices[wrapped] = std::move(opened);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_devices[wrapped] = std::move(opened);
+    }
     *device = wrapped;
     return MMSYSERR_NOERROR;
 }
@@ -313,8 +341,7 @@ MMRESULT WaveOutService::Reset(HWAVEOUT device)
         return MMSYSERR_INVALHANDLE;
     const ::MMRESULT r = ::waveOutReset(d->handle);
     for (WAVEHDR* header : d->kept.FinishAll())
-        d->notify->PostMessage(MM_WOM_DONE, reinterpret_cast<WPARAM>(device),
-                               reinterpret_cast<LPARAM>(header));
+        d->notify.Send(MM_WOM_DONE, device, header);
     return r != MMSYSERR_NOERROR && d->Lose(r) ? MMSYSERR_NOERROR : r;
 }
 
@@ -327,6 +354,11 @@ MMRESULT WaveOutService::Close(HWAVEOUT device)
         return WAVERR_STILLPLAYING;
     const ::MMRESULT result = ::waveOutClose(d->handle);
     if (result == MMSYSERR_NOERROR || d->Lose(result)) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (d->notify.Client()) {
+            d->closed = true;
+            m_closed.push_back(std::move(m_devices[device]));
+        }
         m_devices.erase(device);
         return MMSYSERR_NOERROR;
     }

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "platform/WorkerThread.h"
 #include "platform/win32/Win32Api.h"
@@ -54,7 +55,7 @@ private:
 class WaveOutService : public IWaveOutService {
 public:
     ~WaveOutService() override;
-    MMRESULT Open(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format, CWnd* notify,
+    MMRESULT Open(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format, WaveOutNotify notify,
                   std::uint32_t flags) override;
     MMRESULT Prepare(HWAVEOUT device, WAVEHDR* header, UINT size) override;
     MMRESULT Unprepare(HWAVEOUT device, WAVEHDR* header, UINT size) override;
@@ -71,6 +72,8 @@ public:
 private:
     Device* Find(HWAVEOUT device) const;
     std::map<HWAVEOUT, std::unique_ptr<Device>> m_devices;
+    std::vector<std::unique_ptr<Device>> m_closed;  // a client's, which winmm may still name
+    mutable std::mutex m_mutex;  // devices are opened off the user-interface thread
 };
 
 // Tasks for the user-interface thread through a message-only window of that

@@ -173,8 +173,7 @@ DialogPeerImpl* PeerOf(void* peer) { return static_cast<DialogPeerImpl*>(peer); 
 
 void ProcessEvents(int ms)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do {
+    const auto drain = [] {
         ::MSG msg;
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             // Keys go to the dialog manager first, as in a modal loop.
@@ -184,6 +183,14 @@ void ProcessEvents(int ms)
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
+    };
+    // Twice: what the window does with a feeder's news may give it more work.
+    Settle();
+    drain();
+    Settle();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        drain();
         if (ms > 0)
             ::Sleep(1);
     } while (std::chrono::steady_clock::now() < until);

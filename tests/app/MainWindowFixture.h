@@ -67,11 +67,14 @@ protected:
         fs::create_directories(m_folder);
         m_previous = fs::current_path();
         fs::current_path(m_folder);
+        // The sound's thread has done what it was told before a test looks.
+        platform::testing::SetSettle(&SoundFeeder::WaitUntilIdle);
     }
     ~MainWindowTest() override
     {
         // A work cancelled in the test still writes in the folder.
         platform::CWorkerThread::JoinAbandoned();
+        platform::testing::SetSettle(nullptr);
         fs::current_path(m_previous);
         std::error_code ec;
         fs::remove_all(m_folder, ec);

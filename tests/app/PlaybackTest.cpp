@@ -3,9 +3,11 @@
 // output double.
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "MainWindowFixture.h"
@@ -41,6 +43,7 @@ protected:
         EXPECT_FALSE(d.IsEnabled(res::IDC_STOP));
         EXPECT_FALSE(fakes.timers.IsRunning(&w, kTimer));
         EXPECT_EQ(fakes.waveOut.Current(), nullptr);
+        EXPECT_EQ(w.Feeder(), nullptr);  // its engine's tables and blocks went with it
         for (int t = 0; t < kSlots; ++t)
             EXPECT_EQ(w.m_table[t], nullptr) << t;
         EXPECT_EQ(w.m_mixBuf[0], nullptr);
@@ -303,6 +306,91 @@ TEST_F(PlaybackTest, PlaysTheTypedToneAndAChangeArrivesAtEachEarsLoopPoint)
     });
 }
 
+// The sound goes on while the user-interface thread is held (here by a modal
+// box that lets no message through) for longer than what is queued: the
+// device finishes six blocks, three seconds, and each comes back refilled
+// with the tone's next half second.
+TEST_F(PlaybackTest, TheSoundGoesOnWhileTheWindowIsHeld)
+{
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        d.Type(Ids(0).freqEdit, "123,45");
+        d.Focus(Ids(0).diffEdit);
+        d.Type(Ids(0).diffEdit, "4");
+        d.Focus(Ids(0).volEdit);
+        Play(d);
+        ASSERT_EQ(w.m_playing, 1);
+        std::vector<std::size_t> queued;
+        fakes.messageBox.whileOpen = [&](const auto&) {
+            for (int b = 0; b < 6; ++b) {
+                ASSERT_TRUE(fakes.waveOut.FinishBlock());  // waits for the feeder alone
+                queued.push_back(fakes.waveOut.Queued());
+            }
+        };
+        w.MessageBox("zajęty", "Info", MB_OK);
+        EXPECT_EQ(queued, std::vector<std::size_t>(6, 2u));
+        ASSERT_EQ(fakes.waveOut.played.size(), 6u);
+        const auto heard = Heard(121.45, 125.45, 50, 50, 0, 6 * kBlockFrames);
+        for (int b = 0; b < 6; ++b) {
+            const auto begin = heard.begin() + b * kBlockSamples;
+            EXPECT_TRUE(Samples(fakes.waveOut.played[b]) ==
+                        std::vector<std::int16_t>(begin, begin + kBlockSamples))
+                << "block " << b;
+        }
+    });
+}
+
+// A device that takes its time to open (a sound server that does not answer)
+// keeps only the sound waiting: the window shows "Czekaj...", counts down and
+// takes the user's changes meanwhile, then reports the failed open as a
+// quick failure does.
+TEST_F(PlaybackTest, ASlowOpenLeavesTheWindowWorkingAndEndsInTheOpenMessage)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool opening = false, answer = false;
+    fakes.waveOut.script = [&](const std::string& op, int) {
+        if (op != "open")
+            return MMSYSERR_NOERROR;
+        std::unique_lock<std::mutex> lock(mutex);
+        opening = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return answer; });
+        return MMSYSERR_NODRIVER;
+    };
+    Run([&](CToneDlg& w, DialogDriver& d) {
+        // Settling would wait for the open itself.
+        platform::testing::SetSettle(nullptr);
+        Play(d);
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return opening; });
+        }
+        EXPECT_EQ(d.Text(res::IDC_STATUS), "Czekaj...");
+        EXPECT_TRUE(d.IsEnabled(res::IDC_STOP));
+        fakes.timers.Fire(&w, kTimer);
+        EXPECT_EQ(d.Text(res::IDC_REMAINING), "29:59");
+        d.Type(Ids(1).volEdit, "77");
+        d.Focus(Ids(1).freqEdit);
+        EXPECT_EQ(w.m_volume[1], 77);
+        EXPECT_TRUE(fakes.messageBox.calls.empty());
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            answer = true;
+        }
+        changed.notify_all();
+        SoundFeeder::WaitUntilIdle();
+        platform::testing::ProcessEvents();
+        EXPECT_EQ(w.m_playing, 0);
+        EXPECT_EQ(d.Text(res::IDC_STATUS), "Nie gram.");
+        EXPECT_TRUE(d.IsEnabled(IDOK));
+        EXPECT_FALSE(d.IsEnabled(res::IDC_STOP));
+        EXPECT_FALSE(fakes.timers.IsRunning(&w, kTimer));
+        EXPECT_EQ(w.Feeder(), nullptr);
+    });
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{"Nie mogę otworzyć urządzenia WAVE_MAPPER !!! | Info"});
+}
+
 TEST_F(PlaybackTest, StaleNotificationsAfterAStopAreIgnoredAndPlayWorksAgain)
 {
     Run([&](CToneDlg& w, DialogDriver& d) {
@@ -311,10 +399,12 @@ TEST_F(PlaybackTest, StaleNotificationsAfterAStopAreIgnoredAndPlayWorksAgain)
         // The reset's two done notifications are still queued here.
         Play(d);
         EXPECT_EQ(w.m_playing, 1);
-        EXPECT_EQ(w.m_nextHdr, 1);
         FinishBlock();
-        EXPECT_EQ(w.m_nextHdr, 2);
         EXPECT_EQ(fakes.waveOut.Queued(), 2u);
+        ASSERT_EQ(fakes.waveOut.played.size(), 1u);
+        FinishBlock();  // the first block again, refilled, not one the stop handed back
+        EXPECT_EQ(fakes.waveOut.Queued(), 2u);
+        EXPECT_EQ(fakes.waveOut.played.size(), 2u);
     });
     EXPECT_TRUE(fakes.messageBox.calls.empty()) << ::testing::PrintToString(Texts());
 }
@@ -714,8 +804,10 @@ TEST_F(PlaybackTest, ClosingWhilePlayingStopsFirst)
 TEST_F(PlaybackTest, ClosingBeforeTheDeviceHasOpenedReleasesEverything)
 {
     Run([&](CToneDlg& w, DialogDriver&) {
-        // Both commands at once: the open notification has had no chance to arrive.
+        // The feeder has opened the device and queued its blocks, but the
+        // window has not heard of it yet.
         w.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        platform::testing::Settle();
         ASSERT_NE(fakes.waveOut.Current(), nullptr);
         EXPECT_EQ(w.m_playing, 0);
         w.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -723,8 +815,7 @@ TEST_F(PlaybackTest, ClosingBeforeTheDeviceHasOpenedReleasesEverything)
     platform::testing::ProcessEvents();
     EXPECT_EQ(fakes.waveOut.Current(), nullptr);
     EXPECT_FALSE(fakes.timers.IsRunning(&dialog, kTimer));
-    EXPECT_EQ(dialog.m_table[0], nullptr);
-    EXPECT_EQ(dialog.m_mixBuf[0], nullptr);
+    EXPECT_EQ(dialog.Feeder(), nullptr);
 }
 
 }  // namespace

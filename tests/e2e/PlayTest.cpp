@@ -562,6 +562,15 @@ protected:
         return Xdo({"key", "--clearmodifiers", key});
     }
 
+    // Esc in the main window, which ends the program: on a busy machine it
+    // can be gone before xdotool has returned, which is no failure here.
+    std::string CloseWithEscape(const std::string& window)
+    {
+        if (std::string e = Xdo({"windowfocus", "--sync", window}); !e.empty())
+            return e;
+        return Run({m_tools.xdotool, "key", "--clearmodifiers", "Escape"}, 10s);
+    }
+
     // A visible top-level window of this title, waited for up to `timeout`;
     // empty when none came.
     std::string WaitForWindow(const std::string& title, std::chrono::milliseconds timeout)
@@ -736,7 +745,7 @@ protected:
         if (m_sylmor.Wait(0ms))
             FAIL() << "playing: sylmor ended by itself: " << m_sylmor.Describe();
 
-        if (std::string e = Key(window, "Escape"); !e.empty())
+        if (std::string e = CloseWithEscape(window); !e.empty())
             FAIL() << "pressing Esc: " << e;
         const std::optional<int> status = m_sylmor.Wait(10s);
         if (!status)
@@ -844,7 +853,7 @@ TEST_F(PlayTest, FileDialogsAndAStoppedProgramLeaveNoGap)
     if (m_sylmor.Wait(0ms))
         FAIL() << "sylmor ended by itself: " << m_sylmor.Describe();
 
-    if (std::string e = Key(window, "Escape"); !e.empty())
+    if (std::string e = CloseWithEscape(window); !e.empty())
         FAIL() << "pressing Esc: " << e;
     if (!m_sylmor.Wait(10s))
         FAIL() << "closing with Esc: sylmor still runs 10 s after Esc";
@@ -895,7 +904,7 @@ TEST_F(PlayTest, LostServerStopsWithAMessageAndPlayWorksWhenItIsBack)
     if (std::string e = WaitForSound(after, 0, 5000ms); !e.empty())
         FAIL() << "waiting for sound after the server came back: " << e;
     std::this_thread::sleep_for(4s);
-    if (std::string e = Key(window, "Escape"); !e.empty())
+    if (std::string e = CloseWithEscape(window); !e.empty())
         FAIL() << "pressing Esc: " << e;
     const std::optional<int> status = m_sylmor.Wait(10s);
     ASSERT_TRUE(status) << "closing with Esc: sylmor still runs 10 s after Esc";
@@ -943,6 +952,54 @@ TEST_F(PlayTest, EnterPlaysTheSoundWorkedOutFromFirstPrinciples)
         heard.begin(), heard.end(), expected.begin() + static_cast<std::ptrdiff_t>(places.front()));
     EXPECT_EQ(differ.first, heard.end())
         << "heard frame " << differ.first - heard.begin() << " differs";
+}
+
+// A server that takes the connection and never answers (frozen): PLAY
+// returns at once and the window goes on working while the device waits to
+// open. A file dialog asked for right after Enter comes up first, and the
+// open's failure is reported over it, as "Nie mogę otworzyć urządzenia
+// WAVE_MAPPER !!!"; a window held by the open would show the failure first
+// and drop the click behind it.
+TEST_F(PlayTest, AServerThatDoesNotAnswerLeavesTheWindowWorkingAndEndsInTheOpenMessage)
+{
+    ASSERT_TRUE(FindTools());
+    WriteDefaultProgramme(10);
+    if (std::string e = StartPulseAudio(); !e.empty())
+        FAIL() << "starting PulseAudio: " << e;
+    if (std::string e = StartXvfb(); !e.empty())
+        FAIL() << "starting Xvfb: " << e;
+    const std::string window = StartSylmor();
+    ASSERT_FALSE(window.empty());
+    ASSERT_EQ(kill(m_pulse.Pid(), SIGSTOP), 0) << std::strerror(errno);
+
+    if (std::string e = Key(window, "Return"); !e.empty())
+        FAIL() << "pressing Enter: " << e;
+    if (std::string e = ClickAt(window, 567, 199); !e.empty())
+        FAIL() << "clicking Wczytaj: " << e;
+    const char* title = "Podaj nazwe pliku do odczytu";
+    const std::string dialog = WaitForWindow(title, 10s);
+    ASSERT_FALSE(dialog.empty()) << "the file dialog did not come up while the device opened";
+    const std::string box = WaitForWindow("Info", 10s);
+    ASSERT_FALSE(box.empty()) << "no message of the failed open";
+    if (std::string e = Key(box, "Return"); !e.empty())
+        FAIL() << "closing the message: " << e;
+    ASSERT_TRUE(WindowGone("Info", 5s)) << "the message stays open";
+    if (std::string e = Key(dialog, "Escape"); !e.empty())
+        FAIL() << "closing the file dialog: " << e;
+    ASSERT_TRUE(WindowGone(title, 5s)) << "the file dialog stays open";
+    if (m_sylmor.Wait(0ms))
+        FAIL() << "sylmor ended: " << m_sylmor.Describe();
+
+    // Closing while the device still waits for the server ends the program.
+    // (Enter would press Wczytaj, which has the focus now.)
+    if (std::string e = ClickAt(window, 567, 21); !e.empty())
+        FAIL() << "clicking PLAY: " << e;
+    if (std::string e = CloseWithEscape(window); !e.empty())
+        FAIL() << "pressing Esc: " << e;
+    const std::optional<int> status = m_sylmor.Wait(10s);
+    ASSERT_TRUE(status) << "closing with Esc: sylmor still runs 10 s after Esc";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ExitText(*status);
+    kill(m_pulse.Pid(), SIGCONT);
 }
 
 }  // namespace
