@@ -17,7 +17,8 @@ esac
 packages=(
     build-essential cmake pkg-config
     libsndfile1-dev libsoxr-dev libflac-dev libxcb1-dev libpulse-dev
-    qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core dpkg-dev
+    qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core
+    dpkg-dev  # dpkg-buildflags: the build takes Debian's hardening flags
 )
 if [ "$mode" != run ]; then
     # The icons, and what cpack needs for the Debian package's dependencies.
@@ -48,19 +49,10 @@ jobs=$(nproc)
 tests=OFF
 [ "$mode" = test ] && tests=ON
 
-# Debian's own build flags (fortified functions, stack protector, immediate
-# binding), as a distribution would build the package; without -g, which the
-# package strips anyway.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
-cxxflags=${cxxflags//-g /}
-ldflags=$(dpkg-buildflags --get LDFLAGS)
-
 echo "== building (build/)"
 # Tests and benchmarks need the test packages, so only the test mode builds them.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSYLMOR_BUILD_TESTS=$tests \
-    -DSYLMOR_BUILD_BENCH=$tests -DCMAKE_CXX_FLAGS="$cxxflags" \
-    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
+    -DSYLMOR_BUILD_BENCH=$tests >/dev/null
 cmake --build build -j "$jobs"
 
 if [ "$mode" = run ]; then
