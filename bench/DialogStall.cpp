@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "TickingWindow.h"
 #include "platform/Dialog.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -24,22 +25,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kTargetMs = 100;
 
-DialogTemplate Window()
-{
-    DialogTemplate t;
-    t.id = 9100;
-    t.cx = 200;
-    t.cy = 80;
-    t.caption = "Sylmor";
-    t.fontName = "MS Sans Serif";
-    t.style = DialogStyle::Popup | DialogStyle::Caption | DialogStyle::SystemMenu;
-    t.controls = {{IDOK, ControlKind::DefPushButton, "OK", 140, 10, 45, 14, ControlStyle::TabStop}};
-    return t;
-}
-
 class Ticking : public CDialog {
 public:
-    Ticking() : CDialog(Window()) {}
+    Ticking() : CDialog(sylmor::bench::TickingWindowTemplate(9100)) {}
     // Measures from now on; the file dialog or message box that opens next
     // is closed once it has been up for 0.8 s, time for a folder to be read.
     void Restart(bool fileDialog)

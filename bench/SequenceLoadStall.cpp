@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "MillionSteps.h"
+#include "TickingWindow.h"
 #include "app/SequenceLoad.h"
 #include "platform/Dialog.h"
 #include "platform/testing/DialogDriver.h"
@@ -25,22 +26,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kTargetMs = 100;
 
-DialogTemplate Window()
-{
-    DialogTemplate t;
-    t.id = 9101;
-    t.cx = 200;
-    t.cy = 80;
-    t.caption = "Sylmor";
-    t.fontName = "MS Sans Serif";
-    t.style = DialogStyle::Popup | DialogStyle::Caption | DialogStyle::SystemMenu;
-    t.controls = {{IDOK, ControlKind::DefPushButton, "OK", 140, 10, 45, 14, ControlStyle::TabStop}};
-    return t;
-}
-
 class Ticking : public CDialog {
 public:
-    Ticking() : CDialog(Window()) {}
+    Ticking() : CDialog(sylmor::bench::TickingWindowTemplate(9101)) {}
     void Restart()
     {
         m_last = Clock::now();
