@@ -9,6 +9,7 @@
 #include "platform/DataExchange.h"
 #include "platform/Menu.h"
 #include "platform/NumberText.h"
+#include "platform/WinApp.h"
 #include "res/ResourceIds.h"
 
 namespace sylmor {
@@ -18,6 +19,8 @@ using res::kGeneratorIds;
 
 CToneDlg::CToneDlg(CWnd* parent) : CDialog(res::IDD_MAIN, parent)
 {
+    // What the message boxes of the window and its dialogs are titled.
+    SetAppTitle("Sylmor");
     for (int g = 0; g < kGenerators; ++g) {
         const auto& ids = kGeneratorIds[g];
         MapCommandRange<CToneDlg>(EN_KILLFOCUS, ids.freqEdit, ids.freqEdit,

@@ -33,12 +33,25 @@ void Show(detail::WindowPeer* peer, const std::string& text)
 
 }  // namespace
 
+// What a screen reader calls the control being exchanged, in the words of a
+// message: " w polu „Generator 1, częstotliwość nośna”"; nothing without one.
+std::string CDataExchange::InTheBox() const
+{
+    const DialogTemplate* tmpl = m_pDlgWnd ? m_pDlgWnd->Template() : nullptr;
+    if (!tmpl)
+        return {};
+    for (const ControlTemplate& control : tmpl->controls)
+        if (control.id == m_lastControl && !control.name.empty())
+            return " w polu „" + control.name + "”";
+    return {};
+}
+
 void CDataExchange::Fail(const std::string& message)
 {
     if (m_failed)
         return;
     m_failed = true;
-    MessageBox(m_pDlgWnd, message, AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(m_pDlgWnd, message, AfxGetAppTitle(), MB_OK | MB_ICONEXCLAMATION);
     CWnd* control = m_pDlgWnd->GetDlgItem(m_lastControl);
     auto* window = static_cast<detail::DialogPeer*>(m_pDlgWnd->Peer());
     if (!control || !window)
@@ -88,8 +101,10 @@ void DDX_Text(CDataExchange* pDX, int id, double& value)
         Show(peer, FormatDouble(value));
         return;
     }
+    // The decimal separator is the comma whatever the system's language.
     if (!ParseDouble(peer->Text(), value))
-        pDX->Fail("Wprowadź liczbę.");
+        pDX->Fail("Wprowadź liczbę" + pDX->InTheBox() +
+                  ", z przecinkiem przed częścią dziesiętną (np. 12,5).");
 }
 
 void DDX_Text(CDataExchange* pDX, int id, UINT& value)
@@ -102,7 +117,7 @@ void DDX_Text(CDataExchange* pDX, int id, UINT& value)
         return;
     }
     if (!ParseUInt(peer->Text(), value))
-        pDX->Fail("Wprowadź liczbę całkowitą bez znaku.");
+        pDX->Fail("Wprowadź liczbę całkowitą bez znaku" + pDX->InTheBox() + ".");
 }
 
 void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal)
@@ -112,9 +127,8 @@ void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal)
     if (value >= minVal && value <= maxVal)
         return;
     char text[128];
-    std::snprintf(text, sizeof text, "Wprowadź liczbę całkowitą z zakresu od %u do %u.", minVal,
-                  maxVal);
-    pDX->Fail(text);
+    std::snprintf(text, sizeof text, " z zakresu od %u do %u.", minVal, maxVal);
+    pDX->Fail("Wprowadź liczbę całkowitą" + pDX->InTheBox() + text);
 }
 
 }  // namespace sylmor::platform

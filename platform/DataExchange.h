@@ -28,6 +28,9 @@ public:
     void PrepareCtrl(int id) { m_lastControl = id; }
     // Shows text as the framework's message, then focuses the last control.
     void Fail(const std::string& message);
+    // " w polu „NAME”" for the control last prepared, by the name a screen
+    // reader gives it; empty when it has none.
+    std::string InTheBox() const;
 
 private:
     bool m_failed = false;

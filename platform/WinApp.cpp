@@ -10,6 +10,7 @@ namespace sylmor::platform {
 namespace {
 CWinApp* g_app = nullptr;
 std::string g_fallbackName;
+std::string g_title;
 
 struct RunContext {
     CWinApp* app;
@@ -46,6 +47,10 @@ std::string AfxGetAppName()
 }
 
 void SetAppName(const std::string& name) { g_fallbackName = name; }
+
+std::string AfxGetAppTitle() { return g_title.empty() ? AfxGetAppName() : g_title; }
+
+void SetAppTitle(const std::string& title) { g_title = title; }
 
 std::string ExecutableName(const char* argv0)
 {

@@ -41,6 +41,10 @@ CWinApp* AfxGetApp();
 // application object (tests).
 std::string AfxGetAppName();
 void SetAppName(const std::string& name);
+// The program's title as its message boxes name it ("Sylmor"), where the
+// program has set one; its name otherwise.
+std::string AfxGetAppTitle();
+void SetAppTitle(const std::string& title);
 
 // Creates the backend's application, runs app.InitInstance and, if it returned
 // TRUE, the event loop. Returns the process exit code.

@@ -128,7 +128,11 @@ TEST_F(MainWindowTest, TextThatIsNoNumberIsReportedAndTheLastValueComesBack)
         d.Type(Ids(0).freqEdit, "12.5");  // a full stop is no decimal point here
         d.Focus(Ids(0).diffEdit);
         ASSERT_EQ(fakes.messageBox.calls.size(), 1u);
-        EXPECT_EQ(fakes.messageBox.calls[0].caption, "sylmor");
+        // Titled with the program, naming the box and the decimal comma.
+        EXPECT_EQ(fakes.messageBox.calls[0].caption, "Sylmor");
+        EXPECT_EQ(fakes.messageBox.calls[0].text,
+                  "Wprowadź liczbę w polu „Generator 1, częstotliwość”, z przecinkiem przed "
+                  "częścią dziesiętną (np. 12,5).");
         EXPECT_EQ(w.m_freq[0], 123.4);
         EXPECT_EQ(d.Text(Ids(0).freqEdit), "123,4");
         EXPECT_TRUE(d.HasFocus(Ids(0).freqEdit));

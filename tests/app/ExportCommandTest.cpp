@@ -465,8 +465,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"DurationRefused",
                     [](auto&) {},
                     "0",
-                    {{"Wprowadź liczbę całkowitą z zakresu od 1 do 999999.", "sylmor",
-                      MB_OK | MB_ICONEXCLAMATION}},
+                    {{"Wprowadź liczbę całkowitą w polu „Czas trwania” z zakresu od 1 do "
+                      "999999.",
+                      "Sylmor", MB_OK | MB_ICONEXCLAMATION}},
                     0}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -99,7 +99,7 @@ TEST_F(DataExchange, FullStopUnderPolishFailsWithTheFrameworksMessageAndRefocuse
     const auto& call = fakes.messageBox.calls[0];
     EXPECT_EQ(call.owner, &dialog);
     EXPECT_EQ(call.caption, "sylmor-tests");
-    EXPECT_EQ(call.text, "Wprowadź liczbę.");
+    EXPECT_EQ(call.text, "Wprowadź liczbę, z przecinkiem przed częścią dziesiętną (np. 12,5).");
     EXPECT_EQ(call.flags & MB_TYPEMASK, MB_OK);
 }
 

@@ -248,7 +248,9 @@ TEST_F(RangesDialog, OkWithTextThatIsNoNumberShowsOneMessageAndNoBeep)
     });
     EXPECT_EQ(result, IDCANCEL);
     ASSERT_EQ(fakes.messageBox.calls.size(), 1u);
-    EXPECT_EQ(fakes.messageBox.calls[0].text, "Wprowadź liczbę.");
+    EXPECT_EQ(fakes.messageBox.calls[0].text,
+              "Wprowadź liczbę w polu „Generator 3, częstotliwość od”, z przecinkiem przed "
+              "częścią dziesiętną (np. 12,5).");
     EXPECT_TRUE(fakes.beep.calls.empty());
 }
 
