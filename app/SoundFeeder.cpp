@@ -271,9 +271,10 @@ void SoundFeeder::Run()
 {
     const bool opened = Open();
     if (opened) {
-        // The device says it is open before anything is queued.
+        // The device says it is open before anything is queued; one on a
+        // server may say instead that the server was never reached.
         std::unique_lock<std::mutex> lock(Lock());
-        const auto ready = [this] { return m_shared->stop || m_shared->opened; };
+        const auto ready = [this] { return m_shared->stop || m_shared->opened || m_shared->lost; };
         if (!ready()) {
             m_shared->idle = true;
             Changed().notify_all();
@@ -281,12 +282,19 @@ void SoundFeeder::Run()
         }
         m_shared->idle = false;
     }
-    bool stopping = false;
+    bool stopping = false, unreached = false;
     {
         std::lock_guard<std::mutex> lock(Lock());
         stopping = m_shared->stop;
+        unreached = opened && !m_shared->opened && m_shared->lost;
     }
     if (!opened) {
+        Report([](SoundReport& r) { r.openFailed = true; });
+    } else if (unreached && !stopping) {
+        // Nothing was queued: the device goes as if it had never opened.
+        if (waveOutClose(m_device) != MMSYSERR_NOERROR)
+            Failed(SoundStep::Close);
+        m_device = nullptr;
         Report([](SoundReport& r) { r.openFailed = true; });
     } else if (stopping) {
         if (waveOutClose(m_device) != MMSYSERR_NOERROR)

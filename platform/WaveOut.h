@@ -3,7 +3,10 @@
 // playback code relies on:
 // - open takes the format and what to notify, and fails or succeeds at once
 //   (a server that must be reached can make "at once" a while: open off the
-//   user-interface thread); on success MM_WOM_OPEN follows; PCM whose
+//   user-interface thread); on success MM_WOM_OPEN follows. A client's device
+//   may return while its server is still being reached: MM_WOM_LOST instead
+//   of MM_WOM_OPEN then says it never was, and a reset or close meanwhile
+//   abandons it at once; PCM whose
 //   block alignment or byte rate disagrees with its channels and sample size
 //   is refused with WAVERR_BADFORMAT, as a Windows device refuses it;
 // - prepare and unprepare register a block with the device and release it;

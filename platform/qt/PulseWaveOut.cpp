@@ -34,10 +34,14 @@ constexpr pa_usec_t kConnectTimeoutUsec = 2000000;
 // Queued sound that is not heard to move on for this long means the server or
 // its device has stopped.
 constexpr pa_usec_t kStallUsec = 1500000;
-// A block's end is looked for this long after it should have been heard, and
-// an unanswered question to the server asked again after kRetryUsec.
+// A block's end is looked for this long after it should have been heard.
+// While sound is queued the server is asked where it is at least every
+// kRetryUsec, so a stall is seen whether or not a block is due.
 constexpr pa_usec_t kCheckSlackUsec = 500;
 constexpr pa_usec_t kRetryUsec = 250000;
+// A timer this late means the program itself was stopped, which says
+// nothing about the server.
+constexpr pa_usec_t kLateUsec = 250000;
 
 class LoopLock {
 public:
@@ -66,7 +70,9 @@ public:
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
-    // Connects to the server and opens a stream, waiting for both.
+    // Starts connecting to the server and opening a stream. A window's
+    // device waits for both; a client's returns at once and is told
+    // MM_WOM_OPEN, or MM_WOM_LOST if the server never gets that far.
     MMRESULT Connect();
 
     MMRESULT Prepare(WAVEHDR* header, UINT size)
@@ -99,9 +105,12 @@ private:
     bool NewStream();
     void DropStream();
     void Disconnect();
+    void Reached();
+    void Unreached();
 
     // libpulse's thread, or a caller holding the lock.
     void Send();
+    bool Pending() const { return !m_ends.Empty() || m_sentOfNext > 0; }
     void Check(const pa_timing_info& timing);
     void Ask();
     void Finish(std::int64_t position);
@@ -148,11 +157,14 @@ private:
     pa_usec_t m_heardAt = 0;
     bool m_positionKnown = false;
     bool m_playing = false;
-    pa_usec_t m_lastMove = 0;  // when m_heard last grew, or sound was first pending
-    bool m_asking = false;     // a timing question is unanswered
-    int m_unasked = 0;         // blocks sent since the last question
+    pa_usec_t m_lastMove = 0;     // when m_heard last grew, or sound was first pending
+    bool m_asking = false;        // a timing question is unanswered
+    pa_usec_t m_askedAt = 0;      // and since when, on this clock
+    pa_usec_t m_askedAtWall = 0;  // and on the wall clock the server stamps its answer with
+    pa_usec_t m_timerDue = 0;     // 0: the timer is not set
+    int m_unasked = 0;            // blocks sent since the last question
     bool m_connecting = false;
-    bool m_timedOut = false;
+    bool m_connectFailed = false;
     bool m_lost = false;
     bool m_lostReported = false;
 };
@@ -185,31 +197,36 @@ MMRESULT PulseWaveOutService::Device::Connect()
     // Never start a server of its own: the user's is the one to play on.
     if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         return MMSYSERR_NODRIVER;
+    m_connecting = true;
     m_timer =
         pa_context_rttime_new(m_context, pa_rtclock_now() + kConnectTimeoutUsec, OnTimer, this);
-    m_connecting = true;
-    for (;;) {
-        const pa_context_state_t state = pa_context_get_state(m_context);
-        if (state == PA_CONTEXT_READY)
-            break;
-        if (!PA_CONTEXT_IS_GOOD(state) || m_timedOut)
-            return MMSYSERR_NODRIVER;
+    if (m_notify.Client())
+        return MMSYSERR_NOERROR;
+    while (m_connecting)
         pa_threaded_mainloop_wait(m_loop);
-    }
-    if (!NewStream())
-        return MMSYSERR_ERROR;
-    for (;;) {
-        const pa_stream_state_t state = pa_stream_get_state(m_stream);
-        if (state == PA_STREAM_READY)
-            break;
-        // No device to play on, or none that takes the format.
-        if (!PA_STREAM_IS_GOOD(state) || m_timedOut)
-            return MMSYSERR_NODRIVER;
-        pa_threaded_mainloop_wait(m_loop);
-    }
+    return m_connectFailed ? MMSYSERR_NODRIVER : MMSYSERR_NOERROR;
+}
+
+void PulseWaveOutService::Device::Reached()
+{
     m_connecting = false;
     pa_context_rttime_restart(m_context, m_timer, PA_USEC_INVALID);
-    return MMSYSERR_NOERROR;
+    m_timerDue = 0;
+    pa_threaded_mainloop_signal(m_loop, 0);
+    if (m_notify.Client())
+        Post(MM_WOM_OPEN, nullptr);
+    Send();  // what was written meanwhile
+}
+
+// No device to play on, none that takes the format, or no answer in time.
+void PulseWaveOutService::Device::Unreached()
+{
+    m_connecting = false;
+    m_connectFailed = true;
+    pa_context_rttime_restart(m_context, m_timer, PA_USEC_INVALID);
+    pa_threaded_mainloop_signal(m_loop, 0);
+    if (m_notify.Client())
+        MarkLost();  // a window's device is refused by Open instead
 }
 
 bool PulseWaveOutService::Device::NewStream()
@@ -281,10 +298,16 @@ MMRESULT PulseWaveOutService::Device::Reset()
     std::size_t count = 0;
     {
         LoopLock lock(m_loop);
-        DropStream();
-        if (!m_lost && !NewStream())
-            MarkLost();
+        // While the server is still being reached there is no stream yet,
+        // or the one being opened takes what comes.
+        if (m_stream && !m_connecting) {
+            DropStream();
+            if (!m_lost && !NewStream())
+                MarkLost();
+        }
         m_heardBlocks = 0;
+        m_sentOfNext = 0;
+        m_ends.Clear();
         while (WAVEHDR* header = m_queue.FinishFront())
             back[count++] = header;
     }
@@ -330,6 +353,8 @@ void PulseWaveOutService::Device::Send()
             ++next;
         }
     }
+    if (wrote && m_timerDue == 0)
+        Schedule(kRetryUsec);
     // The question goes with the data, so the server wakes once for both;
     // while the position runs on as reported, with every other block.
     if (wrote && (++m_unasked >= 2 || !m_playing || !m_positionKnown))
@@ -338,7 +363,8 @@ void PulseWaveOutService::Device::Send()
 
 void PulseWaveOutService::Device::Schedule(pa_usec_t delay)
 {
-    pa_context_rttime_restart(m_context, m_timer, pa_rtclock_now() + delay);
+    m_timerDue = pa_rtclock_now() + delay;
+    pa_context_rttime_restart(m_context, m_timer, m_timerDue);
 }
 
 void PulseWaveOutService::Device::Ask()
@@ -348,12 +374,16 @@ void PulseWaveOutService::Device::Ask()
     if (pa_operation* op = pa_stream_update_timing_info(m_stream, OnTiming, this)) {
         m_asking = true;
         m_unasked = 0;
+        m_askedAt = pa_rtclock_now();
+        timeval wall;
+        m_askedAtWall = pa_timeval_load(pa_gettimeofday(&wall));
         pa_operation_unref(op);
     }
 }
 
 void PulseWaveOutService::Device::Check(const pa_timing_info& timing)
 {
+    const bool pending = Pending();
     // What the device has read, less what it holds unplayed: where the
     // listener is, in the stream. It is behind the stream's start while the
     // device still plays what it had before.
@@ -361,23 +391,32 @@ void PulseWaveOutService::Device::Check(const pa_timing_info& timing)
     const std::int64_t position =
         read - static_cast<std::int64_t>(pa_usec_to_bytes(timing.sink_usec, &m_spec));
     const pa_usec_t now = pa_rtclock_now();
-    if (!m_positionKnown || position > m_heard) {
+    // How long the server took to answer, by its own stamp when the clocks
+    // agree: an answer that waited in the program while it was stopped is
+    // not the server's delay, and one the server held is, even if the
+    // position has moved on by the time it comes.
+    const pa_usec_t stamped = pa_timeval_load(&timing.timestamp);
+    const pa_usec_t held = timing.synchronized_clocks
+                               ? (stamped > m_askedAtWall ? stamped - m_askedAtWall : 0)
+                               : now - m_askedAt;
+    const bool moved = !m_positionKnown || position > m_heard;
+    if (moved) {
         m_heard = position;
         m_heardAt = now;
         m_positionKnown = true;
-        m_lastMove = now;
     }
     m_playing = timing.playing != 0;
     // Once the stream has run out, everything read is out of the device
     // within its latency; the device's clock alone would not say so.
     Finish(m_playing ? m_heard : std::max(m_heard, read));
-    if (m_ends.Empty())
-        return;
-    if (now - m_lastMove > kStallUsec) {
+    if (pending && (held >= kStallUsec || (!moved && now - m_lastMove >= kStallUsec))) {
         MarkLost();
         return;
     }
-    ScheduleFrom(m_heard);
+    if (moved)
+        m_lastMove = now;
+    if (Pending())
+        ScheduleFrom(m_heard);
 }
 
 void PulseWaveOutService::Device::Finish(std::int64_t position)
@@ -394,16 +433,18 @@ void PulseWaveOutService::Device::Finish(std::int64_t position)
 
 void PulseWaveOutService::Device::ScheduleFrom(std::int64_t position)
 {
-    if (m_ends.Empty())
+    if (m_ends.Empty()) {
+        Schedule(kRetryUsec);
         return;
+    }
     const pa_usec_t due = pa_bytes_to_usec(
         static_cast<std::uint64_t>(std::max<std::int64_t>(m_ends.Front() - position, 0)), &m_spec);
-    Schedule(std::min(due + kCheckSlackUsec, kStallUsec / 2));
+    Schedule(std::min(due + kCheckSlackUsec, kRetryUsec));
 }
 
 void PulseWaveOutService::Device::MarkLost()
 {
-    if (m_connecting || m_lost)
+    if (m_lost)
         return;
     m_lost = true;
     Wake();
@@ -430,20 +471,32 @@ void PulseWaveOutService::Device::Wake()
 void PulseWaveOutService::Device::OnContextState(pa_context* context, void* self)
 {
     auto* d = static_cast<Device*>(self);
-    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
-        d->MarkLost();
-    pa_threaded_mainloop_signal(d->m_loop, 0);
+    const pa_context_state_t state = pa_context_get_state(context);
+    if (!PA_CONTEXT_IS_GOOD(state)) {
+        if (d->m_connecting)
+            d->Unreached();
+        else
+            d->MarkLost();
+    } else if (state == PA_CONTEXT_READY && d->m_connecting && !d->m_stream && !d->NewStream()) {
+        d->Unreached();
+    }
 }
 
 void PulseWaveOutService::Device::OnStreamState(pa_stream* stream, void* self)
 {
     auto* d = static_cast<Device*>(self);
     const pa_stream_state_t state = pa_stream_get_state(stream);
-    if (!PA_STREAM_IS_GOOD(state))
-        d->MarkLost();
-    else if (state == PA_STREAM_READY)
-        d->Send();  // a stream made anew by a reset takes what was written meanwhile
-    pa_threaded_mainloop_signal(d->m_loop, 0);
+    if (!PA_STREAM_IS_GOOD(state)) {
+        if (d->m_connecting)
+            d->Unreached();
+        else
+            d->MarkLost();
+    } else if (state == PA_STREAM_READY) {
+        if (d->m_connecting)
+            d->Reached();
+        else
+            d->Send();  // a stream made anew by a reset takes what was written meanwhile
+    }
 }
 
 void PulseWaveOutService::Device::OnWritable(pa_stream*, std::size_t, void* self)
@@ -477,30 +530,33 @@ void PulseWaveOutService::Device::OnTimer(pa_mainloop_api*, pa_time_event*, cons
 {
     auto* d = static_cast<Device*>(self);
     if (d->m_connecting) {
-        d->m_timedOut = true;
-        pa_threaded_mainloop_signal(d->m_loop, 0);
+        d->Unreached();
         return;
     }
-    if (d->m_ends.Empty())
+    const pa_usec_t due = d->m_timerDue;
+    d->m_timerDue = 0;
+    if (d->m_lost || !d->Pending())
         return;
-    if (d->m_asking) {
-        // The server has not answered.
-        if (pa_rtclock_now() - d->m_lastMove > kStallUsec)
-            d->MarkLost();
-        else
-            d->Schedule(kRetryUsec);
+    const pa_usec_t now = pa_rtclock_now();
+    if (now > due + kLateUsec) {
+        // The program was stopped: the server's stillness is judged afresh.
+        d->m_lastMove = now;
+        d->m_askedAt = now;
+    } else if (d->m_asking && now - d->m_askedAt >= kStallUsec) {
+        d->MarkLost();  // the server has not answered
         return;
     }
-    if (!d->m_playing || !d->m_positionKnown) {
-        d->Ask();
-        return;
+    if (d->m_playing && d->m_positionKnown) {
+        // Between the server's reports the position runs on at the stream's
+        // rate.
+        const std::int64_t position = d->m_heard + static_cast<std::int64_t>(pa_usec_to_bytes(
+                                                       now - d->m_heardAt, &d->m_spec));
+        d->Finish(position);
+        d->ScheduleFrom(position);
+    } else {
+        d->Schedule(kRetryUsec);
     }
-    // Between the server's reports the position runs on at the stream's rate;
-    // the next report comes with the next data.
-    const std::int64_t position = d->m_heard + static_cast<std::int64_t>(pa_usec_to_bytes(
-                                                   pa_rtclock_now() - d->m_heardAt, &d->m_spec));
-    d->Finish(position);
-    d->ScheduleFrom(position);
+    d->Ask();
 }
 
 void PulseWaveOutService::Device::OnWake()
@@ -571,8 +627,6 @@ MMRESULT PulseWaveOutService::Open(HWAVEOUT* device, UINT deviceId, const WAVEFO
         m_devices[handle] = std::move(opened);
     }
     *device = handle;
-    if (notify.Client())
-        notify.Send(MM_WOM_OPEN, handle, nullptr);
     return MMSYSERR_NOERROR;
 }
 

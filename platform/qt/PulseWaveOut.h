@@ -4,7 +4,8 @@
 // server gets every queued block as soon as it is written, so what is queued
 // plays on whatever the user-interface thread is doing. A block is reported
 // done once the server has played it; a lost server or device is reported
-// as MM_WOM_LOST. A client is told from libpulse's thread; a window through
+// as MM_WOM_LOST. A client's device returns from open while its server is
+// still being reached. A client is told from libpulse's thread; a window through
 // the user-interface thread, woken by libpulse's. Devices may be opened and
 // used from any one thread at a time each.
 #pragma once

@@ -525,9 +525,7 @@ TEST_F(ServerFaults, AServerThatNeverAnswersGivesAMessageWithinTheConnectTimeout
 
 // While the program waits for a server that does not answer, its window
 // goes on taking input: Esc closes it long before the wait is over.
-// Disabled: on this branch playback connects on the user-interface thread;
-// it waits for the feeder thread that moves it off.
-TEST_F(ServerFaults, DISABLED_TheWindowTakesInputWhileTheServerDoesNotAnswer)
+TEST_F(ServerFaults, TheWindowTakesInputWhileTheServerDoesNotAnswer)
 {
     StartSilentServer();
     StartXvfb();
@@ -544,11 +542,7 @@ TEST_F(ServerFaults, DISABLED_TheWindowTakesInputWhileTheServerDoesNotAnswer)
 
 // A sink that stops taking sound (suspended) while the server answers:
 // the queued sound stands still, and the output is reported lost.
-// Disabled: as with the frozen server below, the wave output stops asking
-// once the server's buffer is full and every block it sent counts as heard
-// by the clock, so it never sees the stall and the window plays on in
-// silence. It waits for the wave output that keeps looking.
-TEST_F(ServerFaults, DISABLED_ASinkThatStopsTakingSoundIsReportedLost)
+TEST_F(ServerFaults, ASinkThatStopsTakingSoundIsReportedLost)
 {
     StartPulseAudio();
     StartXvfb();
@@ -593,19 +587,8 @@ TEST_P(ServerFreeze, IsReportedFromTheThresholdOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Freezes, ServerFreeze,
-                         ::testing::Values(FreezeCase{"Short", 400ms, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// Disabled: today the wave output looks for a stall only while a question to
-// the server is open or a block it sent is not yet counted as heard. Between
-// its questions it counts blocks as heard by the clock, so once it has filled
-// the server's buffer and counted every block it sent it asks nothing more,
-// and a frozen server goes unnoticed: the freeze at the threshold was reported in one run
-// of seven, the one of 3 s was missed in six runs of nine on a busy machine,
-// even with 8 s to show its message. A late answer does not count as a stall
-// either. They wait for the wave output that keeps looking.
-INSTANTIATE_TEST_SUITE_P(DISABLED_FreezesThatMustBeReported, ServerFreeze,
-                         ::testing::Values(FreezeCase{"AtTheThreshold",
+                         ::testing::Values(FreezeCase{"Short", 400ms, false},
+                                           FreezeCase{"AtTheThreshold",
                                                       kStallThreshold + kRetry + 50ms, true},
                                            FreezeCase{"Long", 3000ms, true}),
                          [](const auto& info) { return std::string(info.param.name); });
