@@ -33,11 +33,13 @@
 #include <thread>
 #include <vector>
 
+#include "Processes.h"
 #include "files/ProgrammeFile.h"
 #include "platform/files/StoredFiles.h"
 
 namespace {
 
+using namespace sylmor::e2e;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -52,135 +54,9 @@ constexpr auto kStallThreshold = 1500ms;
 // While the server does not answer, the program asks again this often.
 constexpr auto kRetry = 250ms;
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Tail(const fs::path& path, std::size_t chars = 1500)
-{
-    std::string text = ReadText(path);
-    if (text.size() > chars)
-        text = "..." + text.substr(text.size() - chars);
-    return text.empty() ? "(empty)" : text;
-}
-
 long Ms(Clock::duration d)
 {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
-}
-
-// A child leading a process group of its own, so that all it starts goes
-// down with it.
-class Child {
-public:
-    Child() = default;
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child() { Kill(); }
-
-    std::string Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                      const fs::path& cwd, const fs::path& out, const fs::path& err,
-                      int passFd = -1)
-    {
-        m_err = err;
-        std::vector<char*> argv, envp;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        for (const auto& e : env)
-            envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        if (passFd >= 0)
-            posix_spawn_file_actions_adddup2(&actions, passFd, 3);
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-        posix_spawnattr_t attr;
-        posix_spawnattr_init(&attr);
-        posix_spawnattr_setflags(
-            &attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        posix_spawnattr_setpgroup(&attr, 0);
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        posix_spawnattr_setsigmask(&attr, &none);
-        posix_spawnattr_setsigdefault(&attr, &all);
-        const int rc =
-            posix_spawn(&m_pid, args[0].c_str(), &actions, &attr, argv.data(), envp.data());
-        posix_spawnattr_destroy(&attr);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            m_pid = -1;
-            return "cannot start " + args[0] + ": " + std::strerror(rc);
-        }
-        return {};
-    }
-
-    pid_t Pid() const { return m_pid; }
-
-    // The wait status once the child has ended within `timeout`.
-    std::optional<int> Wait(std::chrono::milliseconds timeout)
-    {
-        if (m_pid <= 0)
-            return m_status;
-        const auto end = Clock::now() + timeout;
-        for (;;) {
-            int status = 0;
-            const pid_t r = waitpid(m_pid, &status, WNOHANG);
-            if (r == m_pid) {
-                m_pid = -1;
-                m_status = status;
-                return status;
-            }
-            if (r < 0) {
-                m_pid = -1;
-                return std::nullopt;
-            }
-            if (Clock::now() >= end)
-                return std::nullopt;
-            std::this_thread::sleep_for(5ms);
-        }
-    }
-
-    void Kill()
-    {
-        if (m_pid <= 0)
-            return;
-        const pid_t group = m_pid;
-        kill(-group, SIGCONT);  // a stopped child would not see the TERM
-        kill(-group, SIGTERM);
-        if (!Wait(3000ms)) {
-            kill(-group, SIGKILL);
-            Wait(3000ms);
-        }
-        kill(-group, SIGKILL);
-    }
-
-    std::string Errors() const { return Tail(m_err); }
-
-private:
-    fs::path m_err;
-    pid_t m_pid = -1;
-    std::optional<int> m_status;
-};
-
-std::string FindOnPath(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && access((fs::path(dir) / name).c_str(), X_OK) == 0)
-            return (fs::path(dir) / name).string();
-    return {};
 }
 
 int ConnectTo(const fs::path& socketPath)
