@@ -3,7 +3,7 @@
 // the same time, each through its own temporary. Run under the thread
 // sanitizer as well (build-tsan), where any state the two share unguarded
 // is a failure even when the files come out right.
-#include <latch>
+#include <atomic>
 #include <regex>
 #include <set>
 #include <string>
@@ -37,19 +37,35 @@ Bytes WriteLikeAnExport(fileio::SafeFile& file, int round)
     return image;
 }
 
+// All threads start at once. A spinning gate rather than std::latch, whose
+// wait was seen to hang under Wine on two cores.
+class StartGate {
+public:
+    explicit StartGate(int threads) : m_left(threads) {}
+    void ArriveAndWait()
+    {
+        m_left.fetch_sub(1);
+        while (m_left.load() > 0)
+            std::this_thread::yield();
+    }
+
+private:
+    std::atomic<int> m_left;
+};
+
 class ConcurrentSaves : public TempFolderTest {};
 
 TEST_F(ConcurrentSaves, ASaveAndAnExportAtOnceEachGetTheirOwnFile)
 {
     const std::string programme = PathText("p.syl");
     const std::string sound = PathText("export.wav");
-    std::latch start(2);
+    StartGate start(2);
     std::vector<ErrorCode> saves;
     std::vector<ErrorCode> exports;
     Bytes lastSound;
 
     std::thread exporter([&] {
-        start.arrive_and_wait();
+        start.ArriveAndWait();
         for (int round = 0; round < kRounds; ++round) {
             fileio::SafeFile file;
             if (auto opened = file.Open(sound); !opened.Ok()) {
@@ -60,7 +76,7 @@ TEST_F(ConcurrentSaves, ASaveAndAnExportAtOnceEachGetTheirOwnFile)
             exports.push_back(file.Commit().code);
         }
     });
-    start.arrive_and_wait();
+    start.ArriveAndWait();
     for (int round = 0; round < kRounds; ++round)
         saves.push_back(WriteProgramme(programme, DistinctProgramme()).code);
     exporter.join();
@@ -80,11 +96,11 @@ TEST(TemporaryName, FromManyThreadsAtOnceNoNameComesTwice)
     constexpr int kThreads = 4;
     constexpr int kEach = 5000;
     std::vector<std::vector<std::string>> drawn(kThreads);
-    std::latch start(kThreads);
+    StartGate start(kThreads);
     std::vector<std::thread> threads;
     for (auto& names : drawn)
         threads.emplace_back([&names, &start] {
-            start.arrive_and_wait();
+            start.ArriveAndWait();
             for (int i = 0; i < kEach; ++i)
                 names.push_back(fileio::TemporaryName());
         });
