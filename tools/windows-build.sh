@@ -95,7 +95,9 @@ if [ "$mode" = test ]; then
     trap stop_wineserver EXIT
     # All windows share the one server, and tests side by side would take the
     # focus from each other: one at a time.
-    ctest --test-dir "$build" --output-on-failure
+    # A test that hangs (a lost wake-up under Wine) fails in minutes, not at
+    # the end of CI's time.
+    ctest --test-dir "$build" --output-on-failure --timeout 300
     stop_wineserver
     trap - EXIT
 
